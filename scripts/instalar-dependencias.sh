@@ -9,7 +9,7 @@ paquetes=(
   libmariadb-dev mariadb-server mariadb-client
   libxlsxwriter-dev libcurl4-openssl-dev
   fonts-liberation2 xvfb xauth x11-utils imagemagick poppler-utils zbar-tools
-  xdg-utils locales
+  xdg-utils locales unzip
 )
 
 faltan=()

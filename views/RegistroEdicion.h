@@ -16,3 +16,8 @@ bool hayVistaEdicion(int entidad);
 // A new edit view of entity `entidad` over `padre`, for the caller to exec() and destroy;
 // nullptr when the entity has none.
 std::unique_ptr<QDialog> crearVistaEdicion(int entidad, QWidget *padre);
+
+// The same by edit-view class ("TformGMarca"), for the list windows.
+void registrarVistaEdicion(const QString &clase, FabricaVistaEdicion fabrica);
+bool hayVistaEdicion(const QString &clase);
+std::unique_ptr<QDialog> crearVistaEdicion(const QString &clase, QWidget *padre);

@@ -1,0 +1,139 @@
+#include "ListasVentas.h"
+
+#include "RegistroListas.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Tipo = SumarioLista::Tipo;
+
+const QString formatoImporte = u",0.00 €;-,0.00 €"_s;
+
+} // namespace
+
+void registrarListasVentas()
+{
+    registrarLista({
+            .clase = u"TformFactura"_s,
+            .ventana = u"formFactura"_s,
+            .titulo = u"Facturas"_s,
+            .clavePosicion = u"Factura"_s,
+            .claveGrid = u"Facturas\\Grid"_s,
+            .vistaEdicion = u"TformGFactura"_s,
+            .consulta = &Tmd::tcFactura,
+            .tabla = &Tmd::tFactura,
+            .sql = {u"select f.*, COALESCE(f.importetotal, 0) - COALESCE(f.importecobrado, 0) "
+                    "ImportePendiente, c.nombre Cliente"_s,
+                    u"from factura f, tercero c"_s, u"where f.codigocliente = c.codigo"_s},
+            .tablaEsquema = u"factura"_s,
+            .columnas = {{u"codigo"_s},
+                         {u"numero"_s},
+                         {u"fecha"_s},
+                         {u"Cliente"_s},
+                         {u"importetotal"_s},
+                         {u"cobrado"_s},
+                         {u"importecobrado"_s},
+                         {u"ImportePendiente"_s, u"Importe pendiente"_s},
+                         {u"contabiliza"_s},
+                         {u"imprimida"_s},
+                         {u"enviada"_s},
+                         {u"fechaenvio"_s},
+                         {u"fechavencimiento"_s},
+                         {u"serie"_s}},
+            .sumario = {{u"codigo"_s, Tipo::Cuenta, u",0"_s},
+                        {u"importetotal"_s, Tipo::Suma, formatoImporte},
+                        {u"baseimponible"_s, Tipo::Suma, formatoImporte},
+                        {u"importecobrado"_s, Tipo::Suma, formatoImporte},
+                        {u"importedescuento"_s, Tipo::Suma, formatoImporte},
+                        {u"importeiva"_s, Tipo::Suma, formatoImporte}},
+            .columnaEtiqueta = u"numero"_s,
+            .preguntaBorrado = u"¿Está seguro que desea eliminar la Factura: "_s,
+            .errorSinCodigo
+            = u"Atención, la Factura actual no tiene código, elimínelo antes de continuar."_s,
+            .exportarCompruebaVacio = true,
+    });
+
+    registrarLista({
+            .clase = u"TformCobro"_s,
+            .ventana = u"formCobro"_s,
+            .titulo = u"Cobros"_s,
+            .clavePosicion = u"Cobro"_s,
+            .claveGrid = u"Cobros\\Grid"_s,
+            .vistaEdicion = u"TformGCobro"_s,
+            .consulta = &Tmd::tcCobro,
+            .tabla = &Tmd::tCobro,
+            .sql = {u"Select c.*, t.nombre Cliente"_s, u"from cobro c,tercero t"_s,
+                    u"where t.codigo=c.codigocliente"_s},
+            .tablaEsquema = u"cobro"_s,
+            .columnas
+            = {{u"codigo"_s}, {u"fecha"_s}, {u"Cliente"_s}, {u"importe"_s}, {u"descripcion"_s}},
+            .sumario = {{u"importe"_s}},
+            .columnaEtiqueta = u"codigo"_s,
+            .preguntaBorrado = u"¿Está seguro que desea eliminar el Cobro: "_s,
+            .errorSinCodigo
+            = u"Atención, el Cobro actual no tiene código, elimínelo antes de continuar."_s,
+    });
+
+    // Counters have no missing-code check: their edit view locates by table name.
+    registrarLista({
+            .clase = u"TformContador"_s,
+            .ventana = u"formContador"_s,
+            .titulo = u"Contadores"_s,
+            .clavePosicion = u"Contador"_s,
+            .claveGrid = u"Contadores\\Grid"_s,
+            .vistaEdicion = u"TformContadorG"_s,
+            .consulta = &Tmd::tcContador,
+            .tabla = &Tmd::tContador,
+            .sql = {u"SELECT * FROM contador"_s},
+            .tablaEsquema = u"contador"_s,
+            .columnas = {{u"codigo"_s}, {u"tabla"_s}, {u"contador"_s}, {u"serie"_s}},
+            .columnaEtiqueta = u"tabla"_s,
+            .preguntaBorrado = u"¿Está seguro que desea eliminar el Contador: "_s,
+            .exportarSilencioso = true,
+    });
+
+    registrarLista({
+            .clase = u"TformFormaPago"_s,
+            .ventana = u"formFormaPago"_s,
+            .titulo = u"Formas de Pago"_s,
+            .clavePosicion = u"Forma de pago"_s,
+            .claveGrid = u"Formas de Pago\\Grid"_s,
+            .vistaEdicion = u"TformGFormaPago"_s,
+            .consulta = &Tmd::tcFormaPago,
+            .tabla = &Tmd::tFormaPago,
+            .sql = {u"Select *"_s, u"from formapago"_s},
+            .tablaEsquema = u"formapago"_s,
+            .columnas = {{u"codigo"_s}, {u"nombre"_s}, {u"dias"_s}, {u"descripcion"_s}},
+            .columnaEtiqueta = u"nombre"_s,
+            .preguntaBorrado = u"¿Está seguro que desea eliminar la Forma de pago: "_s,
+            .errorSinCodigo = u"Atención, el Forma de pago actual no tiene código, elimínelo "
+                              "antes de continuar."_s,
+            .comprobaciones
+            = {{u"SELECT count(CodigoFormaPago) NumeroT FROM tercero WHERE "
+                "CodigoFormaPago = :pCodigo"_s,
+                u"La Forma de pago ["_s, u"] no se puede eliminar ya que existe en Terceros."_s}},
+            .entidadBuscar = 15,
+            .buscarRefrescaAntes = true,
+    });
+
+    registrarLista({
+            .clase = u"TformSerie"_s,
+            .ventana = u"formSerie"_s,
+            .titulo = u"Series"_s,
+            .clavePosicion = u"Serie"_s,
+            .claveGrid = u"Series\\Grid"_s,
+            .vistaEdicion = u"TformGSerie"_s,
+            .consulta = &Tmd::tcSerie,
+            .tabla = &Tmd::tSerie,
+            .sql = {u"SELECT * FROM serie"_s},
+            .tablaEsquema = u"serie"_s,
+            .columnas = {{u"codigo"_s}, {u"nombre"_s}, {u"tabla"_s}, {u"mostrarennumero"_s}},
+            .columnaEtiqueta = u"codigo"_s,
+            .preguntaBorrado = u"¿Está seguro que desea eliminar la Serie: "_s,
+            .errorSinCodigo
+            = u"Atención, el Serie actual no tiene código, elimínelo antes de continuar."_s,
+            .entidadBuscar = 291,
+            .buscarRefrescaAntes = true,
+    });
+}

@@ -1,0 +1,206 @@
+#include "ListasServicio.h"
+
+#include "Configuracion.h"
+#include "RegistroListas.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Tipo = SumarioLista::Tipo;
+
+// The user's name for a work order, singular and plural, as the settings give it now.
+QString nombreParte()
+{
+    return leerIniCadena(u"Título ventanas", u"Partes de trabajo", u"Parte de trabajo"_s);
+}
+
+QString nombrePartes()
+{
+    return leerIniCadena(u"Título ventanas", u"Partes de trabajo - Plural", u"Partes de trabajo"_s);
+}
+
+} // namespace
+
+void registrarListasServicio()
+{
+    // Every work order names six technicians; places nobody fills hold the indeterminate one,
+    // so the inner joins list them all.
+    registrarLista({
+            .clase = u"TformParte"_s,
+            .ventana = u"formParte"_s,
+            .titulo = u"Partes"_s,
+            .clavePosicion = u"Parte"_s,
+            .claveGrid = u"Partes\\Grid"_s,
+            .vistaEdicion = u"TformGParte"_s,
+            .consulta = &Tmd::tcParte,
+            .tabla = &Tmd::tParte,
+            .sql
+            = {u"  select p.*, t.nombre Cliente, tc1.nombre Tecnico_1,"_s,
+               u"    tc2.nombre Tecnico_2, tc3.nombre Tecnico_3,"_s,
+               u"    tc4.nombre Tecnico_4,  tc5.nombre Tecnico_5,"_s, u"    tc6.nombre Tecnico_6"_s,
+               u"from partetrabajo p, tercero t, "_s,
+               u"tecnico tc1, tecnico tc2, tecnico tc3, tecnico tc4, tecnico tc5, tecnico tc6"_s,
+               u"where p.codigocliente=t.codigo and p.tecnico1 = tc1.codigo and"_s,
+               u"    p.tecnico2 = tc2.codigo and p.tecnico3 = tc3.codigo and"_s,
+               u"    p.tecnico4 = tc4.codigo and p.tecnico5 = tc5.codigo and"_s,
+               u"    p.tecnico6 = tc6.codigo"_s},
+            .tablaEsquema = u"partetrabajo"_s,
+            .columnas = {{u"codigo"_s},
+                         {u"numero"_s},
+                         {u"fecha"_s},
+                         {u"Cliente"_s},
+                         {u"Tecnico_1"_s, u"Técnico 1"_s},
+                         {u"Tecnico_2"_s, u"Técnico 2"_s},
+                         {u"horaentrada"_s},
+                         {u"horasalida"_s},
+                         {u"totalhoras"_s},
+                         {u"horasextra"_s},
+                         {u"desplazamiento"_s},
+                         {u"descontado"_s},
+                         {u"facturado"_s},
+                         {u"numfactura"_s},
+                         {u"observacion"_s}},
+            .sumario = {{u"codigo"_s, Tipo::Cuenta}, {u"totalhoras"_s}},
+            .columnaEtiqueta = u"numero"_s,
+            .borradosPrevios
+            = {u"DELETE FROM partetrabajodetalle WHERE CodigoParteTrabajo = :pCodigo"_s,
+               u"DELETE FROM partetrabajomaterial WHERE CodigoParteTrabajo = :pCodigo"_s},
+            .textoPregunta = [](const QString &etiqueta) -> QString {
+                const QString nombre = nombreParte();
+                return u"¿Está seguro que desea eliminar el "_s + nombre + u": "_s + etiqueta
+                        + u"?\n\n · Recuerde que serán eliminados "_s
+                        + u"todos los materiales y tareas de este "_s + nombre + u'.';
+            },
+            .textoErrorSinCodigo = []() -> QString {
+                return u"Atención, el "_s + nombreParte()
+                        + u" actual no tiene código, elimínelo antes de continuar."_s;
+            },
+            .nombreExportacion = &nombrePartes,
+    });
+
+    // A technician or an action still named elsewhere stays: the lists that join it would
+    // lose those rows.
+    const QString tecnicoPrefijo = u"El Técnico ["_s;
+    const QString tecnicoSufijo = u"] no se puede eliminar ya que existe en "_s;
+    registrarLista({
+            .clase = u"TformTecnico"_s,
+            .ventana = u"formTecnico"_s,
+            .titulo = u"Técnicos"_s,
+            .clavePosicion = u"Técnico"_s,
+            .claveGrid = u"Técnicos\\Grid"_s,
+            .vistaEdicion = u"TformGTecnico"_s,
+            .consulta = &Tmd::tcTecnico,
+            .tabla = &Tmd::tTecnico,
+            .sql = {u"SELECT * FROM tecnico"_s},
+            .tablaEsquema = u"tecnico"_s,
+            .columnas = {{u"codigo"_s},
+                         {u"nombre"_s},
+                         {u"telefono"_s},
+                         {u"email1"_s},
+                         {u"preciohora"_s},
+                         {u"preciohoraextra"_s},
+                         {u"fechaalta"_s}},
+            .columnaEtiqueta = u"nombre"_s,
+            .preguntaBorrado = u"¿Está seguro que desea eliminar el Técnico: "_s,
+            .errorSinCodigo
+            = u"Atención, el Técnico actual no tiene código, elimínelo antes de continuar."_s,
+            .comprobaciones
+            = {{u"SELECT count(codigo) NumeroT FROM partetrabajo WHERE Tecnico1 = :pCodigo "
+                "OR Tecnico2 = :pCodigo OR Tecnico3 = :pCodigo OR Tecnico4 = :pCodigo "
+                "OR Tecnico5 = :pCodigo OR Tecnico6 = :pCodigo"_s,
+                tecnicoPrefijo, tecnicoSufijo + u"partes de trabajo."_s},
+               {u"SELECT count(CodigoTecnico) NumeroT FROM incidencia "
+                "WHERE CodigoTecnico = :pCodigo"_s,
+                tecnicoPrefijo, tecnicoSufijo + u"incidencias."_s},
+               {u"SELECT count(CodigoTecnico) NumeroT FROM caja WHERE CodigoTecnico = :pCodigo"_s,
+                tecnicoPrefijo, tecnicoSufijo + u"caja."_s},
+               {u"SELECT count(codigo) NumeroT FROM entradasalida "
+                "WHERE CodigoTecnicoEntrada = :pCodigo OR CodigoTecnicoSalida = :pCodigo"_s,
+                tecnicoPrefijo, tecnicoSufijo + u"entradas/salidas."_s}},
+    });
+
+    registrarLista({
+            .clase = u"TformAccion"_s,
+            .ventana = u"formAccion"_s,
+            .titulo = u"Acciones"_s,
+            .clavePosicion = u"Accion"_s,
+            .claveGrid = u"Acciones\\Grid"_s,
+            .vistaEdicion = u"TformGAccion"_s,
+            .consulta = &Tmd::tcAccion,
+            .tabla = &Tmd::tAccion,
+            .sql = {u"SELECT * FROM accion"_s},
+            .tablaEsquema = u"accion"_s,
+            .columnas = {{u"codigo"_s}, {u"nombre"_s}, {u"precio"_s}, {u"fechaalta"_s}},
+            .columnaEtiqueta = u"nombre"_s,
+            .preguntaBorrado = u"¿Está seguro que desea eliminar la Accion: "_s,
+            .errorSinCodigo
+            = u"Atención, la Accion actual no tiene código, elimínelo antes de continuar."_s,
+            .comprobaciones
+            = {{u"SELECT count(CodigoTarea) NumeroT FROM partetrabajodetalle "
+                "WHERE CodigoTarea = :pCodigo"_s,
+                u"La Acción ["_s, u"] no se puede eliminar ya que existe en partes de trabajo."_s}},
+    });
+
+    registrarLista({
+            .clase = u"TformIncidencia"_s,
+            .ventana = u"formIncidencia"_s,
+            .titulo = u"Incidencias"_s,
+            .clavePosicion = u"Incidencia"_s,
+            .claveGrid = u"Incidencias\\Grid"_s,
+            .vistaEdicion = u"TformGIncidencia"_s,
+            .consulta = &Tmd::tcIncidencia,
+            .tabla = &Tmd::tIncidencia,
+            .sql = {u"select i.*, t.nombre Cliente, tn.nombre Tecnico"_s,
+                    u"from incidencia i,tercero t, tecnico tn"_s,
+                    u"where i.codigocliente = t.codigo and i.codigotecnico = tn.codigo"_s},
+            .tablaEsquema = u"incidencia"_s,
+            .columnas = {{u"codigo"_s},
+                         {u"fecha"_s},
+                         {u"Cliente"_s},
+                         {u"contacto"_s},
+                         {u"asunto"_s},
+                         {u"prioridad"_s},
+                         {u"estado"_s},
+                         {u"tipo"_s},
+                         {u"Tecnico"_s, u"Técnico"_s},
+                         {u"completado"_s},
+                         {u"fechavencimiento"_s},
+                         {u"fecharesolucion"_s}},
+            .columnaEtiqueta = u"codigo"_s,
+            .preguntaBorrado = u"¿Está seguro que desea eliminar el Incidencia: "_s,
+            .errorSinCodigo
+            = u"Atención, la Incidencia actual no tiene código, elimínela antes de continuar."_s,
+            .entidadBuscar = 190,
+            .buscarRefrescaAntes = true,
+    });
+
+    registrarLista({
+            .clase = u"TformEntradaSalida"_s,
+            .ventana = u"formEntradaSalida"_s,
+            .titulo = u"Entrada/Salida"_s,
+            .clavePosicion = u"Entrada/Salida"_s,
+            .claveGrid = u"Entrada/Salida\\Grid"_s,
+            .vistaEdicion = u"TformGEntradaSalida"_s,
+            .consulta = &Tmd::tcEntradaSalida,
+            .tabla = &Tmd::tEntradaSalida,
+            .sql = {u"select es.*, tee.nombre Tercero_Entrada, "_s,
+                    u"  tce.Nombre Tecnico_Entrada, tcs.Nombre Tecnico_Salida"_s,
+                    u"from entradasalida es, tercero tee, tecnico tce, tecnico tcs"_s,
+                    u" where es.codigoterceroentrada=tee.codigo and"_s,
+                    u" es.codigotecnicoentrada=tce.codigo"_s,
+                    u" and es.codigotecnicosalida=tcs.codigo"_s},
+            .tablaEsquema = u"entradasalida"_s,
+            .columnas = {{u"codigo"_s},
+                         {u"fechaentrada"_s},
+                         {u"Tercero_Entrada"_s, u"Tercero"_s},
+                         {u"equipo"_s},
+                         {u"Tecnico_Entrada"_s, u"Técnico entrada"_s},
+                         {u"fechasalida"_s},
+                         {u"Tecnico_Salida"_s, u"Técnico salida"_s}},
+            .columnaEtiqueta = u"codigo"_s,
+            .preguntaBorrado = u"¿Está seguro que desea eliminar la Entrada/Salida: "_s,
+            .errorSinCodigo = u"Atención, el Entrada/Salida actual no tiene código, elimínelo "
+                              "antes de continuar."_s,
+    });
+}

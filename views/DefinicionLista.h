@@ -1,0 +1,95 @@
+#pragma once
+
+#include "UnidadModuloDatos.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+class TformLista;
+
+// How one column of a list shows in its built-in layout.
+struct ColumnaLista
+{
+    QString campo; // column of the list query, as the statement names it ("codigo", "Cliente")
+    QString titulo = {}; // caption; empty: the table descriptor's label, else the field name
+    int ancho = 0; // width in pixels; 0: from the caption and the column's type
+    QString formato = {}; // display format of a number; empty: the table descriptor's
+};
+
+// One aggregate of the summary footer.
+struct SumarioLista
+{
+    enum class Tipo { Cuenta, Suma };
+    QString campo;
+    Tipo tipo = Tipo::Suma;
+    QString formato = {}; // display format of the total; empty: the column's own format
+};
+
+// A refusal to delete while other rows use the record: the statement counts them with the
+// parameter pCodigo (the record's codigo) and returns one number; 1 or more refuses with the
+// warning prefijo + label value + sufijo.
+struct ComprobacionBorrado
+{
+    QString sql;
+    QString prefijo;
+    QString sufijo;
+};
+
+// Everything that makes one list window different from the others: a row of data for the
+// generic list view. Texts are the system's own and are shown as they stand.
+struct DefinicionLista
+{
+    QString clase = {}; // "TformMarca"
+    QString ventana = {}; // component name the main window opens it by ("formMarca")
+    QString titulo = {}; // "Marcas"
+    QString clavePosicion = {}; // key under "Posición final" ("Marca")
+    QString claveGrid = {}; // layout key ("Marcas\\Grid")
+    QString vistaEdicion = {}; // class of the edit view ("TformGMarca"); empty: none
+    Consulta Tmd::*consulta = nullptr; // list query of md()
+    DatasetTabla Tmd::*tabla = nullptr; // table dataset of md(): what is located and deleted
+    QStringList sql = {}; // the statement's lines, joined by blanks on every load
+    // Captions and formats of columns that come straight from a table are taken from the
+    // descriptor of this table (besides the dataset's); joined columns use ColumnaLista.
+    QString tablaEsquema = {};
+
+    // Visible columns in their order; every other column of the query is present but hidden.
+    // Empty: every column of the query, visible, in query order.
+    std::vector<ColumnaLista> columnas = {};
+    std::vector<SumarioLista> sumario = {};
+
+    // Deletion.
+    QString columnaEtiqueta = {}; // column of the row named in the question; empty: codigo
+    QString preguntaBorrado = {}; // question prefix; the question is prefix + label + "?"
+    QString errorSinCodigo = {}; // Modificar on a row without code; empty: no check
+    bool permiteBorrar = true; // false: Eliminar has nothing to run and stays disabled
+    bool borrarPideDerecho = false; // Eliminar and Modificar check the right with its message
+    std::vector<ComprobacionBorrado> comprobaciones = {};
+    // Statements with pCodigo run before the record itself is deleted, in this order, all in
+    // one transaction with the deletion.
+    QStringList borradosPrevios = {};
+
+    // Per-list hooks (empty: the generic behaviour).
+    // Texts built at the moment they are shown (work orders take their name from the settings).
+    std::function<QString(const QString &etiqueta)> textoPregunta = {};
+    std::function<QString()> textoErrorSinCodigo = {};
+    // Checks of its own before the question; false refuses (having said why). Runs after the
+    // dependency checks above.
+    std::function<bool(TformLista &lista, qint64 codigo, const QString &etiqueta)> comprobarBorrado
+            = {};
+
+    // "Buscar": lookup entity (0: no such action); whether the list refreshes before locating
+    // and opens only a code found in the list.
+    int entidadBuscar = 0;
+    bool buscarRefrescaAntes = false;
+
+    // Exports.
+    std::function<QString()> nombreExportacion = {}; // empty: the window title
+    bool exportarCompruebaVacio = false;
+    bool exportarSilencioso = false; // no success message, "|" without asking
+
+    // Extra toolbar actions, added by the list's own unit when it is created.
+    std::function<void(TformLista &lista)> alCrear = {};
+};

@@ -1,0 +1,625 @@
+#include "BaseDatosPrueba.h"
+#include "Configuracion.h"
+#include "DatosSesion.h"
+#include "EstadoNavegacion.h"
+#include "ExportacionLista.h"
+#include "MensajesGrabados.h"
+#include "RegistroEdicion.h"
+#include "RejillaDatos.h"
+#include "TformLista.h"
+#include "UnidadModuloDatos.h"
+#include "UnidadProcedimientos.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QSettings>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// What the edit views were asked to do, in order.
+struct Apertura
+{
+    QString modo;
+    qint64 codigo;
+};
+QList<Apertura> aperturas;
+// Run while the fake edit view "is open".
+std::function<void()> alAbrirVista;
+
+// Stands for an edit view: records the hand-off and returns at once.
+class VistaFalsa : public QDialog
+{
+public:
+    using QDialog::QDialog;
+    int exec() override
+    {
+        aperturas.push_back({navegacion().modoEdicion, navegacion().codigoRegistro});
+        if (alAbrirVista)
+            alAbrirVista();
+        return QDialog::Accepted;
+    }
+};
+
+const QString claveGridMarcas = u"Marcas\\Grid"_s;
+
+DefinicionLista marcas()
+{
+    return DefinicionLista {
+            .clase = u"TformMarca"_s,
+            .ventana = u"formMarca"_s,
+            .titulo = u"Marcas"_s,
+            .clavePosicion = u"Marca"_s,
+            .claveGrid = claveGridMarcas,
+            .vistaEdicion = u"TformGPrueba"_s,
+            .consulta = &Tmd::tcMarca,
+            .tabla = &Tmd::tMarca,
+            .sql = {u"SELECT * FROM marca"_s},
+            .tablaEsquema = u"marca"_s,
+            .columnas = {{u"codigo"_s}, {u"nombre"_s}, {u"observacion"_s}},
+            .columnaEtiqueta = u"nombre"_s,
+            .preguntaBorrado = u"¿Está seguro que desea eliminar el Marca: "_s,
+            .errorSinCodigo
+            = u"Atención, el Marca actual no tiene código, elimínelo antes de continuar."_s,
+            .comprobaciones
+            = {{u"SELECT count(CodigoMarca) NumeroT FROM material WHERE CodigoMarca = :pCodigo"_s,
+                u"El Marca ["_s, u"] no se puede eliminar ya que existe en artículos."_s}},
+    };
+}
+
+DefinicionLista partes()
+{
+    return DefinicionLista {
+            .clase = u"TformParte"_s,
+            .ventana = u"formParte"_s,
+            .titulo = u"Partes"_s,
+            .clavePosicion = u"Parte"_s,
+            .claveGrid = u"Partes\\Grid"_s,
+            .vistaEdicion = u"TformGPrueba"_s,
+            .consulta = &Tmd::tcParte,
+            .tabla = &Tmd::tParte,
+            .sql = {u"SELECT * FROM partetrabajo"_s},
+            .tablaEsquema = u"partetrabajo"_s,
+            .columnaEtiqueta = u"numero"_s,
+            .preguntaBorrado = u"¿Está seguro que desea eliminar el Parte: "_s,
+            .borradosPrevios
+            = {u"DELETE FROM partetrabajodetalle WHERE CodigoParteTrabajo = :pCodigo"_s,
+               u"DELETE FROM partetrabajomaterial WHERE CodigoParteTrabajo = :pCodigo"_s},
+    };
+}
+
+} // namespace
+
+class TstLista : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void abreConPosicionGuardada_data();
+    void abreConPosicionGuardada();
+    void cerrarGuardaPosicion();
+    void anadirMantieneNumeroDeFila();
+    void modificarYVisualizarPasanElCodigo();
+    void listaVacia_data();
+    void listaVacia();
+    void eliminarUltimaFila();
+    void eliminarRespuestaNo();
+    void marcaEnUso();
+    void parteBorraLineasConUnaPregunta();
+    void fallaAMitadNoDejaNadaBorrado();
+    void sinDerechoDeModificacion();
+    void escapeCierraDesdeLaRejilla();
+    void marcasSiguenLosPaneles();
+    void defectoRespondidoNo();
+    void defectoSinCerrar();
+    void disenoGuardadoYLeido();
+    void buscarAbreElCodigoElegido();
+    void exportarTextoDeMarcas();
+    void busquedaAlEscribir();
+    void ordenPorVariasColumnasConMayusculas();
+
+private:
+    qint64 marca(const QString &nombre);
+    qint64 contar(const QString &sql);
+    void escribirPosicion(const QString &clave, int valor);
+
+    BaseDatosPrueba bd_;
+    QTemporaryDir carpeta_;
+    std::unique_ptr<MensajesGrabados> mensajes_;
+};
+
+void TstLista::initTestCase()
+{
+    QVERIFY(carpeta_.isValid());
+    qputenv("QUENVALIA_INI", QFile::encodeName(carpeta_.filePath(u"quenvalia.INI"_s)));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       carpeta_.filePath(u"ajustes"_s));
+    QUENVALIA_CREAR_BD(bd_);
+    VERIFICAR_BD(md().bd.conectar(bd_.parametros()), md().bd);
+    registrarVistaEdicion(u"TformGPrueba"_s,
+                          [](QWidget *padre) { return std::make_unique<VistaFalsa>(padre); });
+}
+
+void TstLista::init()
+{
+    QVERIFY(bd_.vaciar());
+    // Without the initial brand, so the rows are the test's own.
+    VERIFICAR_BD(md().bd.ejecutar(u"DELETE FROM marca"_s), md().bd);
+    QFile::remove(carpeta_.filePath(u"quenvalia.INI"_s));
+    (void)borrarConfiguracionGrid(claveGridMarcas);
+    mensajes_ = std::make_unique<MensajesGrabados>();
+    datosSesion().puedeModificar = true;
+    navegacion() = EstadoNavegacion();
+    aperturas.clear();
+    alAbrirVista = nullptr;
+}
+
+void TstLista::cleanup()
+{
+    mensajes_.reset();
+}
+
+qint64 TstLista::marca(const QString &nombre)
+{
+    ResultadoEjecucion r;
+    if (!md().bd.ejecutar(u"INSERT INTO marca (nombre) VALUES (:pNombre)"_s,
+                          {{u"pNombre"_s, nombre}}, &r))
+        return 0;
+    return static_cast<qint64>(r.nuevoCodigo);
+}
+
+qint64 TstLista::contar(const QString &sql)
+{
+    TablaResultado t;
+    if (!md().bd.consultar(sql, t) || t.vacia())
+        return -1;
+    return static_cast<qint64>(t.columna(0).comoReal(0));
+}
+
+void TstLista::escribirPosicion(const QString &clave, int valor)
+{
+    QVERIFY(escribirIniEntero(u"Posición final", clave, valor));
+}
+
+void TstLista::abreConPosicionGuardada_data()
+{
+    QTest::addColumn<int>("guardada");
+    QTest::addColumn<int>("esperada");
+    QTest::newRow("0, primera apertura") << 0 << 1;
+    QTest::newRow("dentro") << 2 << 2;
+    QTest::newRow("mayor que las filas") << 99 << 3;
+    QTest::newRow("negativa") << -4 << 1;
+}
+
+void TstLista::abreConPosicionGuardada()
+{
+    QFETCH(int, guardada);
+    QFETCH(int, esperada);
+    marca(u"Acme"_s);
+    marca(u"Bosch"_s);
+    marca(u"Casio"_s);
+    escribirPosicion(u"Marca"_s, guardada);
+    TformLista lista(marcas());
+    QCOMPARE(lista.windowTitle(), u"Marcas"_s);
+    QCOMPARE(lista.accion(u"ActCerrar"_s)->toolTip(), u"Cerrar Marcas"_s);
+    QCOMPARE(lista.numeroFila(), esperada);
+}
+
+void TstLista::cerrarGuardaPosicion()
+{
+    marca(u"Acme"_s);
+    marca(u"Bosch"_s);
+    {
+        TformLista lista(marcas());
+        lista.rejilla()->irAFila(1);
+        lista.ActCerrarExecute();
+        QVERIFY(!md().tcMarca.activa());
+    }
+    QCOMPARE(leerIniEntero(u"Posición final", u"Marca", -1), 2);
+}
+
+void TstLista::anadirMantieneNumeroDeFila()
+{
+    marca(u"Acme"_s);
+    marca(u"Bosch"_s);
+    marca(u"Casio"_s);
+    TformLista lista(marcas());
+    lista.rejilla()->irAFila(1);
+    alAbrirVista = [this] {
+        marca(u"Zeta"_s);
+    };
+    lista.ActNuevoExecute();
+    QCOMPARE(aperturas.size(), 1);
+    QCOMPARE(aperturas[0].modo, u"nuevo"_s);
+    QCOMPARE(lista.filas().filas(), qsizetype(4));
+    QCOMPARE(lista.numeroFila(), 2);
+}
+
+void TstLista::modificarYVisualizarPasanElCodigo()
+{
+    marca(u"Acme"_s);
+    const qint64 bosch = marca(u"Bosch"_s);
+    TformLista lista(marcas());
+    lista.rejilla()->irAFila(1);
+    lista.ActModificarExecute();
+    lista.ActVisualizarExecute();
+    QCOMPARE(aperturas.size(), 2);
+    QCOMPARE(aperturas[0].modo, u"modificar"_s);
+    QCOMPARE(aperturas[0].codigo, bosch);
+    QCOMPARE(aperturas[1].modo, u"zoom"_s);
+    QCOMPARE(aperturas[1].codigo, bosch);
+    QCOMPARE(lista.numeroFila(), 2);
+    // Enter and a double-click run Modificar too.
+    QTest::keyClick(lista.rejilla()->vista(), Qt::Key_Return);
+    QCOMPARE(aperturas.size(), 3);
+    QCOMPARE(aperturas[2].modo, u"modificar"_s);
+}
+
+void TstLista::listaVacia_data()
+{
+    QTest::addColumn<QString>("accion");
+    QTest::addColumn<int>("tipo");
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("Modificar") << u"ActModificar"_s << int(Mensajes::Tipo::Informacion)
+                               << u"No hay datos para modificar."_s;
+    QTest::newRow("Visualizar") << u"ActVisualizar"_s << int(Mensajes::Tipo::Informacion)
+                                << u"No hay datos para mostrar."_s;
+    QTest::newRow("Eliminar") << u"ActEliminar"_s << int(Mensajes::Tipo::Aviso)
+                              << u"No hay datos para eliminar."_s;
+}
+
+void TstLista::listaVacia()
+{
+    QFETCH(QString, accion);
+    QFETCH(int, tipo);
+    QFETCH(QString, texto);
+    TformLista lista(marcas());
+    QCOMPARE(lista.numeroFila(), 0);
+    lista.accion(accion)->trigger();
+    QCOMPARE(mensajes_->registros(),
+             (QList<MensajesGrabados::Registro> {{Mensajes::Tipo(tipo), texto}}));
+    QVERIFY(aperturas.isEmpty());
+}
+
+void TstLista::eliminarUltimaFila()
+{
+    marca(u"Acme"_s);
+    marca(u"Bosch"_s);
+    marca(u"Casio"_s);
+    TformLista lista(marcas());
+    lista.rejilla()->irAFila(2);
+    mensajes_->responder(true);
+    lista.ActEliminarExecute();
+    QCOMPARE(mensajes_->textos(Mensajes::Tipo::PreguntaSiNo),
+             QStringList {u"¿Está seguro que desea eliminar el Marca: Casio?"_s});
+    QCOMPARE(contar(u"SELECT COUNT(*) FROM marca"_s), 2);
+    QCOMPARE(lista.filas().filas(), qsizetype(2));
+    QCOMPARE(lista.numeroFila(), 2);
+    QCOMPARE(lista.filas().texto(lista.rejilla()->filaDatosActual(), u"nombre"), u"Bosch"_s);
+}
+
+void TstLista::eliminarRespuestaNo()
+{
+    marca(u"Acme"_s);
+    TformLista lista(marcas());
+    mensajes_->responder(false);
+    lista.ActEliminarExecute();
+    QCOMPARE(contar(u"SELECT COUNT(*) FROM marca"_s), 1);
+}
+
+void TstLista::marcaEnUso()
+{
+    const qint64 acme = marca(u"Acme"_s);
+    VERIFICAR_BD(md().bd.ejecutar(
+                         u"INSERT INTO material (nombre, codigomarca) VALUES ('Radio', :pMarca)"_s,
+                         {{u"pMarca"_s, acme}}),
+                 md().bd);
+    TformLista lista(marcas());
+    lista.ActEliminarExecute();
+    QCOMPARE(mensajes_->registros(),
+             (QList<MensajesGrabados::Registro> {
+                     {Mensajes::Tipo::Aviso,
+                      u"El Marca [Acme] no se puede eliminar ya que existe en artículos."_s}}));
+    QCOMPARE(contar(u"SELECT COUNT(*) FROM marca"_s), 1);
+}
+
+void TstLista::parteBorraLineasConUnaPregunta()
+{
+    VERIFICAR_BD(md().bd.ejecutar(
+                         u"INSERT INTO partetrabajo (codigo, numero) VALUES (5, '7'), (6, '8')"_s),
+                 md().bd);
+    VERIFICAR_BD(
+            md().bd.ejecutar(
+                    u"INSERT INTO partetrabajodetalle (codigopartetrabajo) VALUES (5), (5), (6)"_s),
+            md().bd);
+    VERIFICAR_BD(md().bd.ejecutar(
+                         u"INSERT INTO partetrabajomaterial (codigopartetrabajo, codigomaterial) "
+                         "VALUES (5, 1), (6, 1)"_s),
+                 md().bd);
+    TformLista lista(partes());
+    QVERIFY(lista.localizar(5));
+    mensajes_->responder(true);
+    lista.ActEliminarExecute();
+    QCOMPARE(mensajes_->textos(Mensajes::Tipo::PreguntaSiNo).size(), 1);
+    QCOMPARE(contar(u"SELECT COUNT(*) FROM partetrabajodetalle WHERE codigopartetrabajo = 5"_s), 0);
+    QCOMPARE(contar(u"SELECT COUNT(*) FROM partetrabajomaterial WHERE codigopartetrabajo = 5"_s),
+             0);
+    QCOMPARE(contar(u"SELECT COUNT(*) FROM partetrabajo"_s), 1);
+    QCOMPARE(contar(u"SELECT COUNT(*) FROM partetrabajodetalle"_s), 1);
+}
+
+void TstLista::fallaAMitadNoDejaNadaBorrado()
+{
+    VERIFICAR_BD(md().bd.ejecutar(u"INSERT INTO partetrabajo (codigo, numero) VALUES (5, '7')"_s),
+                 md().bd);
+    VERIFICAR_BD(
+            md().bd.ejecutar(u"INSERT INTO partetrabajodetalle (codigopartetrabajo) VALUES (5)"_s),
+            md().bd);
+    DefinicionLista d = partes();
+    d.borradosPrevios = {u"DELETE FROM partetrabajodetalle WHERE CodigoParteTrabajo = :pCodigo"_s,
+                         u"DELETE FROM tabla_que_no_existe WHERE codigo = :pCodigo"_s};
+    TformLista lista(d);
+    mensajes_->responder(true);
+    lista.ActEliminarExecute();
+    const QStringList errores = mensajes_->textos(Mensajes::Tipo::Error);
+    QCOMPARE(errores.size(), 1);
+    QVERIFY2(errores[0].contains(u"tabla_que_no_existe"_s), qPrintable(errores[0]));
+    QCOMPARE(contar(u"SELECT COUNT(*) FROM partetrabajodetalle"_s), 1);
+    QCOMPARE(contar(u"SELECT COUNT(*) FROM partetrabajo"_s), 1);
+    // The list stays usable.
+    lista.ActRefrescarExecute();
+    QCOMPARE(lista.filas().filas(), qsizetype(1));
+}
+
+void TstLista::sinDerechoDeModificacion()
+{
+    marca(u"Acme"_s);
+    datosSesion().puedeModificar = false;
+    TformLista lista(marcas());
+    QVERIFY(!lista.accion(u"ActNuevo"_s)->isEnabled());
+    QVERIFY(!lista.accion(u"ActModificar"_s)->isEnabled());
+    QVERIFY(!lista.accion(u"ActEliminar"_s)->isEnabled());
+    QVERIFY(lista.accion(u"ActVisualizar"_s)->isEnabled());
+    QVERIFY(lista.accion(u"actEnviarExcel"_s)->isEnabled());
+    QVERIFY(lista.accion(u"actMostrarOcultarSumario"_s)->isEnabled());
+    QTest::keyClick(lista.rejilla()->vista(), Qt::Key_Return);
+    QTest::mouseDClick(lista.rejilla()->vista()->viewport(), Qt::LeftButton, {},
+                       lista.rejilla()
+                               ->vista()
+                               ->visualRect(lista.rejilla()->vista()->currentIndex())
+                               .center());
+    QVERIFY(aperturas.isEmpty());
+    QVERIFY(mensajes_->registros().isEmpty());
+}
+
+void TstLista::escapeCierraDesdeLaRejilla()
+{
+    marca(u"Acme"_s);
+    auto *lista = new TformLista(marcas());
+    lista->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<TformLista> vigilada(lista);
+    lista->show();
+    QApplication::setActiveWindow(lista);
+    QVERIFY(QTest::qWaitForWindowActive(lista));
+    lista->rejilla()->vista()->setFocus();
+    QVERIFY(lista->rejilla()->vista()->hasFocus());
+    QTest::keyClick(lista->rejilla()->vista(), Qt::Key_Escape);
+    QTRY_VERIFY(vigilada.isNull());
+}
+
+void TstLista::marcasSiguenLosPaneles()
+{
+    TformLista lista(marcas());
+    QAction *agrupar = lista.accion(u"actMostrarOcultarPanelAgrupacion"_s);
+    QAction *filtros = lista.accion(u"actMostrarOcultarAutofiltros"_s);
+    QAction *sumario = lista.accion(u"actMostrarOcultarSumario"_s);
+    QVERIFY(!agrupar->isChecked() && !filtros->isChecked() && !sumario->isChecked());
+    agrupar->trigger();
+    filtros->trigger();
+    QVERIFY(agrupar->isChecked() && lista.rejilla()->panelGruposVisible());
+    QVERIFY(filtros->isChecked() && lista.rejilla()->autofiltrosVisibles());
+    sumario->trigger();
+    QVERIFY(sumario->isChecked() && lista.rejilla()->sumarioVisible());
+    agrupar->trigger();
+    QVERIFY(!agrupar->isChecked() && !lista.rejilla()->panelGruposVisible());
+}
+
+void TstLista::defectoRespondidoNo()
+{
+    marca(u"Acme"_s);
+    TformLista lista(marcas());
+    QHeaderView *cabecera = lista.rejilla()->cabecera();
+    const int codusuarioa = lista.rejilla()->modelo().indiceColumna(u"codusuarioa");
+    QVERIFY(cabecera->isSectionHidden(codusuarioa));
+    lista.rejilla()->guardarDiseno();
+    mensajes_->responder(false);
+    lista.actReestablecerDefectoExecute();
+    QVERIFY(cabecera->isSectionHidden(codusuarioa));
+    QSettings ajustes(QSettings::NativeFormat, QSettings::UserScope, u"Trevanox"_s, u"Quenvalia"_s);
+    QVERIFY(ajustes.contains(u"Marcas/Grid/Columnas"_s));
+    QCOMPARE(mensajes_->registros().size(), 1);
+}
+
+void TstLista::defectoSinCerrar()
+{
+    marca(u"Acme"_s);
+    auto lista = std::make_unique<TformLista>(marcas());
+    QHeaderView *cabecera = lista->rejilla()->cabecera();
+    mensajes_->responder(true);
+    mensajes_->responder(false);
+    lista->actReestablecerDefectoExecute();
+    QCOMPARE(
+            mensajes_->textos(Mensajes::Tipo::PreguntaSiNo),
+            (QStringList {
+                    u"¿Desea reestablecer los valores por defecto para el grid actual?"_s,
+                    u"¿Desea cerrar la ventana para que los cambios en la configuración del grid se apliquen?"_s}));
+    // Every column of the query, visible, in query order; stored at once.
+    const TablaResultado &filas = lista->filas();
+    for (int i = 0; i < filas.columnas(); ++i) {
+        QVERIFY(!cabecera->isSectionHidden(i));
+        QCOMPARE(cabecera->visualIndex(i), i);
+    }
+    QSettings ajustes(QSettings::NativeFormat, QSettings::UserScope, u"Trevanox"_s, u"Quenvalia"_s);
+    QCOMPARE(ajustes.value(u"Marcas/Grid/Ocultas"_s).toStringList(), QStringList());
+    QCOMPARE(ajustes.value(u"Marcas/Grid/Columnas"_s).toStringList().size(), filas.columnas());
+}
+
+void TstLista::disenoGuardadoYLeido()
+{
+    marca(u"Bosch"_s);
+    marca(u"acme"_s);
+    marca(u"Casio"_s);
+    {
+        TformLista lista(marcas());
+        RejillaDatos *r = lista.rejilla();
+        const int nombre = r->modelo().indiceColumna(u"nombre");
+        const int observacion = r->modelo().indiceColumna(u"observacion");
+        r->ordenarPorColumna(nombre, false);
+        r->ordenarPorColumna(nombre, false); // descending
+        r->cabecera()->hideSection(observacion);
+        r->cabecera()->resizeSection(nombre, 222);
+        lista.actMostrarOcultarSumarioExecute();
+        lista.actMostrarOcultarAutofiltrosExecute();
+        r->modelo().filtrar(
+                nombre, ModeloLista::Filtro {ModeloLista::Filtro::Operador::Distinto, u"casio"_s});
+        lista.ActCerrarExecute();
+    }
+    TformLista lista(marcas());
+    RejillaDatos *r = lista.rejilla();
+    const int nombre = r->modelo().indiceColumna(u"nombre");
+    QVERIFY(r->cabecera()->isSectionHidden(r->modelo().indiceColumna(u"observacion")));
+    QCOMPARE(r->cabecera()->sectionSize(nombre), 222);
+    QVERIFY(lista.accion(u"actMostrarOcultarSumario"_s)->isChecked());
+    QVERIFY(lista.accion(u"actMostrarOcultarAutofiltros"_s)->isChecked());
+    QVERIFY(!lista.accion(u"actMostrarOcultarPanelAgrupacion"_s)->isChecked());
+    QCOMPARE(r->modelo().rowCount(), 2);
+    QCOMPARE(r->modelo().data(r->modelo().index(0, nombre)).toString(), u"Bosch"_s);
+    QCOMPARE(r->modelo().data(r->modelo().index(1, nombre)).toString(), u"acme"_s);
+}
+
+void TstLista::buscarAbreElCodigoElegido()
+{
+    const qint64 acme = marca(u"Acme"_s);
+    marca(u"Bosch"_s);
+    const qint64 oculta = marca(u"Oculta"_s);
+    DefinicionLista d = marcas();
+    // The list hides one brand, as a join would.
+    d.sql = {u"SELECT * FROM marca WHERE nombre <> 'Oculta'"_s};
+    d.entidadBuscar = 50;
+    d.buscarRefrescaAntes = true;
+    TformLista lista(d);
+    lista.seleccionar = [&](int entidad, QWidget *) {
+        return entidad == 50 ? oculta : qint64(0);
+    };
+    lista.rejilla()->irAFila(1);
+    lista.actBuscarExecute();
+    QCOMPARE(aperturas.size(), 1);
+    QCOMPARE(aperturas[0].modo, u"modificar"_s);
+    QCOMPARE(aperturas[0].codigo, oculta);
+
+    // A code the list shows: the list moves to it and opens it.
+    lista.seleccionar = [&](int, QWidget *) {
+        return acme;
+    };
+    lista.actBuscarExecute();
+    QCOMPARE(aperturas.size(), 2);
+    QCOMPARE(aperturas[1].codigo, acme);
+    QCOMPARE(lista.codigoActual(), acme);
+}
+
+void TstLista::exportarTextoDeMarcas()
+{
+    const QByteArray sony = QByteArray::number(marca(u"Sony"_s));
+    const QByteArray perez = QByteArray::number(marca(u"Pérez & Hijos"_s));
+    TformLista lista(marcas());
+    const QString ruta = carpeta_.filePath(u"Marcas.txt"_s);
+    QFile::remove(ruta);
+    ExportadorLista::elegirFichero = [&](const PeticionFichero &p) {
+        return p.titulo == u"Exportar Marcas a texto sin formato" ? ruta : QString();
+    };
+    mensajes_->responderTexto(u"#"_s);
+    lista.actEnviarTodosTextoExecute();
+    ExportadorLista::elegirFichero = &ExportadorLista::dialogoGuardar;
+    QFile f(ruta);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(),
+             QByteArray("C\xc3\xb3"
+                        "digo\tNombre\tObservaci\xc3\xb3n\r\n"
+                        "\r\n"
+                        "#"
+                        + sony
+                        + "#\t#Sony#\t##\r\n"
+                          "#"
+                        + perez + "#\t#P\xc3\xa9rez & Hijos#\t##\r\n"));
+    QCOMPARE(mensajes_->textos(Mensajes::Tipo::Informacion),
+             QStringList {u"Los datos han sido exportados correctamente."_s});
+}
+
+void TstLista::busquedaAlEscribir()
+{
+    marca(u"Acme"_s);
+    marca(u"Bosch"_s);
+    marca(u"Braun"_s);
+    marca(u"Núñez"_s);
+    TformLista lista(marcas());
+    QTableView *vista = lista.rejilla()->vista();
+    const int nombre = lista.rejilla()->modelo().indiceColumna(u"nombre");
+    vista->setCurrentIndex(lista.rejilla()->modelo().index(0, nombre));
+    QTest::keyClicks(vista, u"br"_s);
+    QCOMPARE(lista.filas().texto(lista.rejilla()->filaDatosActual(), u"nombre"), u"Braun"_s);
+    QCOMPARE(lista.rejilla()->textoBusqueda(), u"br"_s);
+    // A letter that matches nothing keeps the row and the text typed so far.
+    QTest::keyClick(vista, Qt::Key_X);
+    QCOMPARE(lista.rejilla()->textoBusqueda(), u"br"_s);
+    QTest::keyClick(vista, Qt::Key_Backspace);
+    QTest::keyClick(vista, Qt::Key_Backspace);
+    QTest::keyClicks(vista, u"NUN"_s);
+    QCOMPARE(lista.filas().texto(lista.rejilla()->filaDatosActual(), u"nombre"), u"Núñez"_s);
+    // Moving by other means starts a new search.
+    QTest::keyClick(vista, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(lista.rejilla()->textoBusqueda(), QString());
+}
+
+void TstLista::ordenPorVariasColumnasConMayusculas()
+{
+    VERIFICAR_BD(md().bd.ejecutar(u"INSERT INTO marca (nombre, observacion) VALUES ('Bosch', 'b'), "
+                                  "('Acme', 'b'), ('Casio', 'a'), ('Sony', 'a')"_s),
+                 md().bd);
+    TformLista lista(marcas());
+    lista.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&lista));
+    RejillaDatos *r = lista.rejilla();
+    QHeaderView *cabecera = r->cabecera();
+    auto pulsar = [&](const char *campo, Qt::KeyboardModifiers teclas) {
+        const int c = r->modelo().indiceColumna(QString::fromLatin1(campo));
+        QTest::mouseClick(cabecera->viewport(), Qt::LeftButton, teclas,
+                          QPoint(cabecera->sectionViewportPosition(c) + 10, cabecera->height() / 2));
+    };
+    pulsar("observacion", Qt::NoModifier);
+    pulsar("nombre", Qt::ShiftModifier);
+    QCOMPARE(r->modelo().claves().size(), size_t(2));
+    QStringList nombres;
+    for (int f = 0; f < r->modelo().rowCount(); ++f)
+        nombres.push_back(lista.filas().texto(r->modelo().filaDatos(f), u"nombre"));
+    QCOMPARE(nombres, (QStringList{u"Casio"_s, u"Sony"_s, u"Acme"_s, u"Bosch"_s}));
+    // A plain click sorts by that column alone; a second one turns it round.
+    pulsar("nombre", Qt::NoModifier);
+    pulsar("nombre", Qt::NoModifier);
+    QCOMPARE(r->modelo().claves().size(), size_t(1));
+    QCOMPARE(r->modelo().claves().front().orden, Qt::DescendingOrder);
+}
+
+QTEST_MAIN(TstLista)
+#include "tst_lista.moc"
