@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
+
+#include <utility>
+#include <vector>
 
 // Shared navigation state: what a list window asks its edit view to do and what the lookup
 // dialog chose. One process-wide record, read and written on the user-interface thread.
@@ -12,6 +16,10 @@ struct EstadoNavegacion
     QString nombreSeleccionado; // name of the chosen record
     QString detalleSeleccionado; // detail column of the chosen record
     qint64 codigoTerceroLinea = 0; // third party that filters the lookup of lines
+    // Column values handed to the next edit view that opens: it takes them and clears them,
+    // and in mode "nuevo" assigns them to its new row after its own defaults (a contact
+    // created from a third party). Views of other modes discard them.
+    std::vector<std::pair<QString, QVariant>> valoresIniciales;
 };
 
 // The process-wide navigation state; lives for the whole run.

@@ -203,6 +203,12 @@ Tmd::Tmd()
     tcI.establecerConexion(&bd);
 
     // Defaults of a new row and values derived before storing.
+    // The unique key (nombre, cif, tipo) must also refuse a repeated third party without CIF,
+    // which a NULL would let through: an empty CIF is stored as "".
+    tCliente.antesDeGuardar = [](Registro &r) {
+        if (r.esNulo(u"cif"))
+            r.asignar(u"cif", QStringLiteral(""));
+    };
     tSQL.alIniciarFila = [](Registro &r) {
         r.asignar(u"fecha", QDateTime::currentDateTime());
         r.asignar(u"modificacion", QStringLiteral("N"));

@@ -1,5 +1,6 @@
 #include "UnidadProcedimientos.h"
 
+#include "Registro.h"
 #include "UnidadModuloDatos.h"
 #include "Windows1252.h"
 
@@ -242,6 +243,40 @@ ResultadoBD<bool> existeValor(const QString &valor, const QString &tabla, const 
     else
         r.valor = q.hayFila() && q.filas().entero(0, u"Contador") > 0;
     return r;
+}
+
+QString componerDireccionEmpresa(const QString &direccion, const QString &cp,
+                                 const QString &poblacion, const QString &provincia)
+{
+    QString texto = direccion;
+    for (const QString *parte : {&cp, &poblacion}) {
+        if (parte->isEmpty())
+            continue;
+        if (!texto.isEmpty())
+            texto += u' ';
+        texto += *parte;
+    }
+    if (provincia.isEmpty())
+        return texto;
+    if (texto.isEmpty())
+        return provincia;
+    return texto + u" ("_s + provincia + u')';
+}
+
+std::vector<std::pair<QString, QVariant>> valoresContactoDeTercero(const Registro &tercero)
+{
+    return {
+            {u"nombre"_s, tercero.valor(u"personacontacto")},
+            {u"telefonoempresa1"_s, tercero.valor(u"telefono")},
+            {u"fax1"_s, tercero.valor(u"fax")},
+            {u"webempresa"_s, tercero.valor(u"web")},
+            {u"emailempresa1"_s, tercero.valor(u"email")},
+            {u"direccionparticular"_s, tercero.valor(u"direccion")},
+            {u"codigotercero"_s, QVariant::fromValue(tercero.codigo())},
+            {u"direccionempresa"_s,
+             componerDireccionEmpresa(tercero.texto(u"direccion"), tercero.texto(u"cp"),
+                                      tercero.texto(u"poblacion"), tercero.texto(u"provincia"))},
+    };
 }
 
 qint64 tamanoFichero(const QString &ruta)

@@ -5,6 +5,12 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <QVariant>
+
+#include <utility>
+#include <vector>
+
+class Registro;
 
 // The procedures that several windows share: names, prices and e-mail addresses read by code,
 // the stock and cost-price updates, marking work orders as invoiced, duplicate checks, file
@@ -72,6 +78,20 @@
 // Whether some row of `tabla` holds `valor` in `columna`, without regard to case.
 [[nodiscard]] ResultadoBD<bool> existeValor(const QString &valor, const QString &tabla,
                                             const QString &columna);
+
+// The company address of a contact taken from a third party: `direccion`, then `cp` and then
+// `poblacion`, each after one space (or alone while nothing was built), then " (" + `provincia`
+// + ")"; `provincia` alone when nothing else was given. Empty parts contribute nothing. `cp` is
+// the postcode as text ("" when the column is NULL).
+[[nodiscard]] QString componerDireccionEmpresa(const QString &direccion, const QString &cp,
+                                               const QString &poblacion, const QString &provincia);
+
+// The columns of a new contact filled from the third party in `tercero` (a buffer on the
+// `tercero` dataset), as column / value pairs: name from the contact person, company
+// telephone, fax, web and e-mail, private address from the street, the third party's code (0
+// while it is not stored) and the composed company address.
+[[nodiscard]] std::vector<std::pair<QString, QVariant>>
+valoresContactoDeTercero(const Registro &tercero);
 
 // Size in bytes of the file `ruta`; -1 when there is no such file (or it is a folder).
 [[nodiscard]] qint64 tamanoFichero(const QString &ruta);

@@ -1,6 +1,6 @@
 #include "DatosDemo.h"
 
-#include "CodigoEan13.h"
+#include "CodigoEan.h"
 #include "DescriptorTabla.h"
 
 #include <QDate>
@@ -79,8 +79,8 @@ constexpr Tercero terceros[] = {
 };
 
 constexpr QStringView familias[]
-        = {u"Ordenadores de sobremesa", u"Portátiles",    u"Impresoras", u"Consumibles",
-           u"Redes y comunicaciones",   u"Almacenamiento"};
+        = {u"Ordenadores de sobremesa", u"Portátiles",     u"Impresoras", u"Consumibles",
+           u"Redes y comunicaciones",   u"Almacenamiento", u"Periféricos"};
 
 constexpr QStringView marcas[] = {u"Albor", u"Nimbo", u"Cierzo", u"Tramontana", u"Ponent"};
 
@@ -97,7 +97,7 @@ struct Articulo
     double precioVenta; // precioCompra × (1 + porcentajeBeneficio / 100)
     double stock;
     double stockMinimo;
-    QStringView codigoBarras; // the first twelve digits; the check digit is computed
+    QStringView codigoBarras; // twelve (EAN-13) or seven (EAN-8) digits; the check digit is added
 };
 
 constexpr Articulo articulos[] = {
@@ -123,6 +123,16 @@ constexpr Articulo articulos[] = {
          u"843700100022"},
         {u"Disco externo Nimbo 2 TB USB-C", u"NEXT-2T", 5, 1, u"E2000", 6, 61.00, 30, 79.30, 1, 2,
          u"843700200038"},
+        {u"Memoria USB Nimbo 64 GB USB 3.2", u"NUSB-64", 5, 1, u"U64", 6, 6.50, 60, 10.40, 40, 10,
+         u"843700200045"},
+        {u"Teclado inalámbrico Ponent K300 (distribución española)", u"PK300-ES", 6, 4, u"K300", 6,
+         14.00, 40, 19.60, 12, 4, u"843700500026"},
+        {u"Ratón óptico inalámbrico Ponent M220", u"PM220", 6, 4, u"M220", 8, 9.00, 45, 13.05, 15,
+         5, u"843700500033"},
+        {u"Latiguillo de red RJ45 categoría 6, 2 m", u"TL-C6-2M", 4, 3, u"Cat 6", 7, 2.40, 50, 3.60,
+         60, 20, u"8437012"},
+        {u"Cartucho de tinta negra Cierzo MF-450", u"T-MF450-N", 3, 2, u"MF-450", 8, 18.00, 40,
+         25.20, 25, 6, u"8437013"},
 };
 
 struct Tecnico
@@ -313,7 +323,7 @@ bool DatosDemo::cargarTodo()
                        {"stock", a.stock},
                        {"stockminimo", a.stockMinimo},
                        {"avisostockminimo", u"S"_s},
-                       {"codigobarras", completarEan13(a.codigoBarras)},
+                       {"codigobarras", completarEan(a.codigoBarras)},
                        {"fechamodprecio", hoy.addMonths(-3).startOfDay()}},
                       codigo))
             return false;

@@ -46,9 +46,9 @@ constexpr DefinicionOrden ordenes[] = {
          u"distinguir mayúsculas) no se da de alta otra vez."},
         {Orden::DatosDemo, u"datos-demo", u"", u"Añade datos de demostración.",
          u"Añade un pequeño juego de datos de ejemplo: formas de pago, clientes y proveedores, "
-         u"familias, marcas, modelos y artículos con código de barras EAN-13, técnicos, acciones, "
-         u"departamentos y la serie «A» de las facturas. Se puede repetir: lo que ya existe no se "
-         u"duplica ni se cambia."},
+         u"familias, marcas, modelos y artículos con código de barras EAN-13 o EAN-8, técnicos, "
+         u"acciones, departamentos y la serie «A» de las facturas. Se puede repetir: lo que ya "
+         u"existe no se duplica ni se cambia."},
         {Orden::Comprobar, u"comprobar", u"", u"Comprueba la conexión y las tablas.",
          u"Se conecta como lo hará el programa, muestra la versión del servidor y compara las "
          u"tablas de la base de datos con las que el programa necesita. Termina con 1 si no se "

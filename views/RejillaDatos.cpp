@@ -1084,8 +1084,13 @@ void RejillaDatos::agruparPor(int columna, int posicion)
         posicion = static_cast<int>(grupos.size());
     grupos.insert(grupos.begin() + posicion, columna);
     modelo_.agrupar(grupos);
-    // A grouped column leaves the visible columns, as it is shown in the group rows.
+    // A grouped column leaves the visible columns, as it is shown in the group rows; the
+    // panel shows so that the grouping can be undone.
     cabecera_->hideSection(columna);
+    if (!panelGruposVisible()) {
+        mostrarPanelGrupos(true);
+        Q_EMIT panelesCambiados();
+    }
     irAFila(0);
 }
 

@@ -27,10 +27,13 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 std::function<qint64(int entidad, QWidget *padre)> abrirSeleccionCodigo;
 std::function<void(const QString &, qint64, const QString &, QWidget *)> adjuntarDocumentoRegistro;
@@ -98,6 +101,7 @@ TformGBase::TformGBase(const DatasetTabla &dataset, QWidget *parent)
     principal->addWidget(linea);
 
     auto *botones = new QHBoxLayout;
+    botones_ = botones;
     bAdjuntar = new QPushButton(QStringLiteral("Adjuntar..."), this);
     bAdjuntar->setObjectName(QStringLiteral("bAdjuntar"));
     bAdjuntar->setToolTip(QStringLiteral("Añade un documento/fichero al registro actual"));
@@ -337,6 +341,8 @@ void TformGBase::FormCreate()
         return esquema::buscarColumna(tabla, columna) != nullptr;
     };
     const qint64 usuario = datosSesion().codigoUsuario;
+    // Values handed over by the window that opened this one are meant for this view only.
+    const auto entregados = std::exchange(navegacion().valoresIniciales, {});
 
     for (auto &c : campos_) {
         if (auto *combo = qobject_cast<QComboBox *>(c->editor)) {
@@ -356,6 +362,8 @@ void TformGBase::FormCreate()
             registro_->asignar(u"fechaa", apertura_);
         }
         valoresIniciales();
+        for (const auto &[columna, valor] : entregados)
+            registro_->asignar(columna, valor);
         break;
     case Modo::Modificar:
     case Modo::Zoom:
@@ -409,6 +417,9 @@ void TformGBase::FormCreate()
 
 void TformGBase::ajustarVentana()
 {
+    // Widgets added after the view was built keep stale size hints until asked again.
+    for (QWidget *w : findChildren<QWidget *>())
+        w->updateGeometry();
     layout()->activate();
     setFixedSize(sizeHint());
 }
@@ -523,7 +534,7 @@ bool TformGBase::volcarCampos()
                     mensajes().aviso(QStringLiteral("'") + texto
                                      + QStringLiteral("' no es un valor válido para el campo ")
                                      + c->etiqueta + QStringLiteral("."));
-                    c->editor->setFocus();
+                    enfocar(c->editor);
                     return false;
                 }
                 if (entero)
@@ -577,7 +588,7 @@ bool TformGBase::BAceptarClick()
         return false;
     if (comprobarCodigo_ && txtCodigo->isVisibleTo(this) && txtCodigo->text().isEmpty()) {
         mensajes().aviso(QStringLiteral("El campo Código debe tener un valor."));
-        txtCodigo->setFocus();
+        enfocar(txtCodigo);
         return false;
     }
     if (!volcarCampos())
@@ -587,7 +598,7 @@ bool TformGBase::BAceptarClick()
         if (v.isNull() || v.toString().isEmpty()) {
             mensajes().aviso(mensaje);
             if (Campo *c = campo(columna))
-                c->editor->setFocus();
+                enfocar(c->editor);
             return false;
         }
     }
@@ -600,7 +611,7 @@ bool TformGBase::BAceptarClick()
                 foco = c->editor;
         }
         if (foco)
-            foco->setFocus();
+            enfocar(foco);
         return false;
     }
     accept();
@@ -717,6 +728,16 @@ void TformGBase::escribirEnMayusculas(Campo &c)
             e->setCursorPosition(cursor);
         }
     });
+}
+
+void TformGBase::enfocar(QWidget *editor)
+{
+    for (QWidget *w = editor; w && w != this; w = w->parentWidget()) {
+        auto *pila = qobject_cast<QStackedWidget *>(w->parentWidget());
+        if (auto *pestanas = pila ? qobject_cast<QTabWidget *>(pila->parentWidget()) : nullptr)
+            pestanas->setCurrentWidget(w);
+    }
+    editor->setFocus();
 }
 
 void TformGBase::seleccionarCodigo(Campo &c)

@@ -13,6 +13,7 @@
 
 class DatasetTabla;
 class Registro;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -125,6 +126,8 @@ public:
     QVBoxLayout *contenido() const { return contenido_; }
     QPushButton *botonAceptar() const { return bAceptar; }
     QPushButton *botonCancelar() const { return bCancelar; }
+    // The row of the buttons at the bottom, where a kind may add a button of its own.
+    QHBoxLayout *filaBotones() const { return botones_; }
 
     // Handlers of the design. FormCreate prepares the record for the mode; FormShow sets the
     // initial focus; BAceptarClick checks, stores and closes (true when the view closed);
@@ -147,6 +150,8 @@ public:
     void refrescarNombre(Campo &c);
     // Makes the field turn what is typed into capitals as it is typed.
     void escribirEnMayusculas(Campo &c);
+    // Gives the focus to `editor`, first bringing to the front the tab page it sits on.
+    void enfocar(QWidget *editor);
     // Runs the field's "+" action: its own one, or the lookup of its entity, writing the
     // chosen code into the field. Nothing in mode "zoom".
     void seleccionarCodigo(Campo &c);
@@ -195,6 +200,7 @@ private:
     bool ficheros_ = false;
 
     QVBoxLayout *contenido_ = nullptr;
+    QHBoxLayout *botones_ = nullptr;
     QLabel *lblCodigo = nullptr;
     QLineEdit *txtCodigo = nullptr;
     QPushButton *bAceptar = nullptr;

@@ -60,16 +60,17 @@ private:
 
 namespace {
 
-// Whether the thirteen digits carry a right EAN-13 check digit: the weighted sum of all
-// thirteen, check digit included, is a multiple of ten.
-bool ean13Valido(const QString &codigo)
+// Whether thirteen or eight digits carry a right EAN check digit: the weighted sum of all of
+// them, check digit included, is a multiple of ten, the last digit weighing 1 and the others 3
+// and 1 alternately from the right.
+bool eanValido(const QString &codigo)
 {
-    static const QRegularExpression trece(u"^[0-9]{13}$"_s);
-    if (!trece.match(codigo).hasMatch())
+    static const QRegularExpression digitos(u"^([0-9]{13}|[0-9]{8})$"_s);
+    if (!digitos.match(codigo).hasMatch())
         return false;
     int suma = 0;
-    for (int i = 0; i < 13; ++i)
-        suma += codigo[i].digitValue() * (i % 2 == 0 ? 1 : 3);
+    for (qsizetype i = 0; i < codigo.size(); ++i)
+        suma += codigo[i].digitValue() * ((codigo.size() - i) % 2 == 0 ? 3 : 1);
     return suma % 10 == 0;
 }
 
@@ -358,7 +359,7 @@ void TstAdmin::datosDemoDosVeces()
         QVERIFY2(primera.value(QString::fromLatin1(tabla))
                          > antes.value(QString::fromLatin1(tabla)),
                  tabla);
-    QVERIFY2(s.texto.contains(u"artículos: 11"_s), qPrintable(s.texto));
+    QVERIFY2(s.texto.contains(u"artículos: 16"_s), qPrintable(s.texto));
 
     s = ejecutar({u"datos-demo"_s});
     QVERIFY2(s.codigo == 0, qPrintable(s.errores));
@@ -385,9 +386,11 @@ void TstAdmin::datosDemoCoherentes()
                  bd_.conexion());
     QVERIFY(articulos.filas() >= 10);
     QSet<QString> codigos;
+    QSet<qsizetype> longitudes;
     for (qsizetype i = 0; i < articulos.filas(); ++i) {
         const QString ean = articulos.texto(i, u"codigobarras");
-        QVERIFY2(ean13Valido(ean), qPrintable(ean));
+        QVERIFY2(eanValido(ean), qPrintable(ean));
+        longitudes.insert(ean.size());
         codigos.insert(ean);
         QCOMPARE(articulos.texto(i, u"tipo"), u"Proveedor"_s);
         QVERIFY(!articulos.texto(i, u"familia").isEmpty());
@@ -398,6 +401,7 @@ void TstAdmin::datosDemoCoherentes()
         QVERIFY2(qAbs(venta - articulos.real(i, u"precioventa")) < 0.005, qPrintable(ean));
     }
     QCOMPARE(codigos.size(), articulos.filas());
+    QCOMPARE(longitudes, (QSet<qsizetype> {13, 8}));
 
     TablaResultado terceros;
     VERIFICAR_BD(

@@ -1,4 +1,4 @@
-#include "CodigoEan13.h"
+#include "CodigoEan.h"
 #include "Configuracion.h"
 #include "LineaOrdenes.h"
 #include "OrdenesAdmin.h"
@@ -230,8 +230,8 @@ void TstAdminOrdenes::digitoControl()
 {
     QFETCH(QString, doce);
     QFETCH(int, digito);
-    QCOMPARE(digitoControlEan13(doce), digito);
-    QCOMPARE(completarEan13(doce), digito < 0 ? QString() : doce + QString::number(digito));
+    QCOMPARE(digitoControlEan(doce), digito);
+    QCOMPARE(completarEan(doce), digito < 0 ? QString() : doce + QString::number(digito));
 }
 
 void TstAdminOrdenes::configurarEscribeLasClaves()

@@ -1,0 +1,208 @@
+#include "ListasCompras.h"
+
+#include "InformeEtiquetaSobre.h"
+#include "RegistroListas.h"
+#include "ReglasArticulo.h"
+#include "TformLista.h"
+#include "UnidadGCliente.h"
+
+#include <QAction>
+#include <QIcon>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Brands, models and families: code, name and remarks, and no deletion while an article
+// still names the row.
+DefinicionLista catalogo(const QString &nombre, const QString &plural, Consulta Tmd::*consulta,
+                         DatasetTabla Tmd::*tabla, const QString &tablaBd,
+                         const QString &columnaArticulo)
+{
+    return {
+            .clase = u"Tform"_s + nombre,
+            .ventana = u"form"_s + nombre,
+            .titulo = plural,
+            .clavePosicion = nombre,
+            .claveGrid = plural + u"\\Grid"_s,
+            .vistaEdicion = u"TformG"_s + nombre,
+            .consulta = consulta,
+            .tabla = tabla,
+            .sql = {u"SELECT * FROM "_s + tablaBd},
+            .tablaEsquema = tablaBd,
+            .columnas = {{u"codigo"_s}, {u"nombre"_s}, {u"observacion"_s}},
+            .columnaEtiqueta = u"nombre"_s,
+            .preguntaBorrado = u"¿Está seguro que desea eliminar el "_s + nombre + u": "_s,
+            .errorSinCodigo = u"Atención, el "_s + nombre
+                    + u" actual no tiene código, elimínelo antes de continuar."_s,
+            .comprobaciones = {{u"SELECT count("_s + columnaArticulo + u") NumeroT FROM material "
+                                        + u"WHERE "_s + columnaArticulo + u" = :pCodigo"_s,
+                                u"El "_s + nombre + u" ["_s,
+                                u"] no se puede eliminar ya que existe en artículos."_s}},
+    };
+}
+
+// "Etiqueta" of the third-party list: the envelope label of the current row.
+void anadirEtiquetaSobre(TformLista &lista)
+{
+    auto *accion = new QAction(QIcon::fromTheme(u"document-print"_s), u"Etiqueta"_s, &lista);
+    accion->setObjectName(u"actImprimirDatosSobre"_s);
+    accion->setToolTip(u"Imprime los datos del registro actual para sobre"_s);
+    accion->setStatusTip(accion->toolTip());
+    QObject::connect(accion, &QAction::triggered, &lista,
+                     [&lista] { (void)imprimirEtiquetaTercero(lista.codigoActual(), &lista); });
+    lista.anadirAccion(accion);
+}
+
+} // namespace
+
+void registrarListasCompras()
+{
+    registrarLista({
+            .clase = u"TformCliente"_s,
+            .ventana = u"formCliente"_s,
+            .titulo = u"Terceros"_s,
+            .clavePosicion = u"Tercero"_s,
+            .claveGrid = u"Terceros\\Grid"_s,
+            .vistaEdicion = u"TformGCliente"_s,
+            .consulta = &Tmd::tcCliente,
+            .tabla = &Tmd::tCliente,
+            .sql = {u"SELECT * FROM tercero"_s},
+            .tablaEsquema = u"tercero"_s,
+            .columnas = {{u"codigo"_s},
+                         {u"nombre"_s, u"Nombre en factura"_s},
+                         {u"tipo"_s},
+                         {u"cif"_s, u"CIF/NIF"_s},
+                         {u"telefono"_s},
+                         {u"preciodesplazamiento"_s},
+                         {u"nombre2"_s, u"Nombre de consulta"_s}},
+            .columnaEtiqueta = u"nombre"_s,
+            .preguntaBorrado = u"¿Está seguro que desea eliminar el Tercero: "_s,
+            .errorSinCodigo
+            = u"Atención, el Tercero actual no tiene código, elimínelo antes de continuar."_s,
+            .comprobarBorrado
+            = [](TformLista &, qint64 codigo,
+                 const QString &etiqueta) { return comprobarBorradoTercero(codigo, etiqueta); },
+            .alCrear = &anadirEtiquetaSobre,
+    });
+
+    registrarLista({
+            .clase = u"TformMaterial"_s,
+            .ventana = u"formMaterial"_s,
+            .titulo = u"Artículos"_s,
+            .clavePosicion = u"Artículo"_s,
+            .claveGrid = u"Artículos\\Grid"_s,
+            .vistaEdicion = u"TformGArticulo"_s,
+            .consulta = &Tmd::tcMaterial,
+            .tabla = &Tmd::tMaterial,
+            .sql = {u"Select a.*, m.nombre marca, mo.nombre modelo, f.nombre familia, "
+                    "t.nombre Tercero"_s,
+                    u"from material a,marca m,modelo mo,familia f, tercero t"_s,
+                    u"where m.codigo=a.codigomarca"_s, u"and mo.codigo=a.codigomodelo"_s,
+                    u"and f.codigo=a.codigofamilia"_s, u"and t.codigo=a.codigotercero"_s},
+            .tablaEsquema = u"material"_s,
+            .columnas = {{u"codigo"_s},
+                         {u"referencia"_s},
+                         {u"nombre"_s},
+                         {u"familia"_s, u"Familia"_s},
+                         {u"marca"_s, u"Marca"_s},
+                         {u"modelo"_s, u"Modelo"_s},
+                         {u"Tercero"_s, u"Tercero"_s},
+                         {u"fecha"_s},
+                         {u"preciocompra"_s},
+                         {u"precioventa"_s},
+                         {u"fechamodprecio"_s},
+                         {u"stock"_s},
+                         {u"porcentajebeneficio"_s}},
+            .columnaEtiqueta = u"nombre"_s,
+            .preguntaBorrado = u"¿Está seguro que desea eliminar el Artículo: "_s,
+            .errorSinCodigo
+            = u"Atención, el Artículo actual no tiene código, elimínelo antes de continuar."_s,
+            .comprobarBorrado
+            = [](TformLista &, qint64 codigo,
+                 const QString &nombre) { return comprobarBorradoArticulo(codigo, nombre); },
+            .entidadBuscar = 30,
+            .buscarRefrescaAntes = true,
+    });
+
+    registrarLista(catalogo(u"Marca"_s, u"Marcas"_s, &Tmd::tcMarca, &Tmd::tMarca, u"marca"_s,
+                            u"CodigoMarca"_s));
+    registrarLista(catalogo(u"Modelo"_s, u"Modelos"_s, &Tmd::tcModelo, &Tmd::tModelo, u"modelo"_s,
+                            u"CodigoModelo"_s));
+    registrarLista(catalogo(u"Familia"_s, u"Familias"_s, &Tmd::tcFamilia, &Tmd::tFamilia,
+                            u"familia"_s, u"CodigoFamilia"_s));
+
+    registrarLista({
+            .clase = u"TformAlbaranProveedor"_s,
+            .ventana = u"formAlbaranProveedor"_s,
+            .titulo = u"Albaranes proveedor"_s,
+            .clavePosicion = u"Albarán proveedor"_s,
+            .claveGrid = u"Albaranes proveedor\\Grid"_s,
+            .vistaEdicion = u"TformGAlbaranProveedor"_s,
+            .consulta = &Tmd::tcAlbaranProveedor,
+            .tabla = &Tmd::tAlbaranProveedor,
+            .sql = {u"Select a.* , t.nombre Proveedor"_s, u"from albaranproveedor a, tercero t"_s,
+                    u"where a.codigoproveedor = t.codigo"_s},
+            .tablaEsquema = u"albaranproveedor"_s,
+            .columnas
+            = {{u"codigo"_s}, {u"numero"_s}, {u"fecha"_s}, {u"Proveedor"_s}, {u"facturado"_s}},
+            .columnaEtiqueta = u"numero"_s,
+            .preguntaBorrado = u"¿Está seguro que desea eliminar la Albarán proveedor: "_s,
+            .errorSinCodigo = u"Atención, la Albarán proveedor actual no tiene código, "
+                              "elimínelo antes de continuar."_s,
+            .borradosPrevios
+            = {u"DELETE FROM albaranproveedordetalle WHERE CodigoAlbaran = :pCodigo"_s},
+            .exportarCompruebaVacio = true,
+    });
+
+    // Both amount columns of a supplier invoice read "Importe pagado"; the one shown is
+    // importecobrado.
+    registrarLista({
+            .clase = u"TformFacturaProveedor"_s,
+            .ventana = u"formFacturaProveedor"_s,
+            .titulo = u"Facturas de proveedores"_s,
+            .clavePosicion = u"Factura de proveedor"_s,
+            .claveGrid = u"Facturas de proveedores\\Grid"_s,
+            .vistaEdicion = u"TformGFacturaProveedor"_s,
+            .consulta = &Tmd::tcFacturaProveedor,
+            .tabla = &Tmd::tFacturaProveedor,
+            .sql = {u"select f.*, c.nombre Proveedor"_s, u"from facturaproveedor f, tercero c"_s,
+                    u"where f.codigoproveedor = c.codigo"_s},
+            .tablaEsquema = u"facturaproveedor"_s,
+            .columnas = {{u"codigo"_s},
+                         {u"numero"_s},
+                         {u"Proveedor"_s},
+                         {u"importetotal"_s},
+                         {u"fecha"_s},
+                         {u"cobrado"_s, u"Pagado"_s},
+                         {u"fechavencimiento"_s},
+                         {u"contabiliza"_s},
+                         {u"importecobrado"_s}},
+            .columnaEtiqueta = u"numero"_s,
+            .preguntaBorrado = u"¿Está seguro que desea eliminar la Factura de proveedor: "_s,
+            .errorSinCodigo = u"Atención, la Factura de proveedor actual no tiene código, "
+                              "elimínelo antes de continuar."_s,
+            .exportarCompruebaVacio = true,
+    });
+
+    registrarLista({
+            .clase = u"TformPago"_s,
+            .ventana = u"formPago"_s,
+            .titulo = u"Pagos"_s,
+            .clavePosicion = u"Pago"_s,
+            .claveGrid = u"Pagos\\Grid"_s,
+            .vistaEdicion = u"TformGPago"_s,
+            .consulta = &Tmd::tcPago,
+            .tabla = &Tmd::tPago,
+            .sql = {u"Select p.*, t.nombre Proveedor"_s, u"from pago p,tercero t"_s,
+                    u"where t.codigo=p.codigoproveedor"_s},
+            .tablaEsquema = u"pago"_s,
+            .columnas
+            = {{u"codigo"_s}, {u"fecha"_s}, {u"Proveedor"_s}, {u"importe"_s}, {u"descripcion"_s}},
+            .sumario = {{u"importe"_s}},
+            .columnaEtiqueta = u"codigo"_s,
+            .preguntaBorrado = u"¿Está seguro que desea eliminar el Pago: "_s,
+            .errorSinCodigo
+            = u"Atención, el Pago actual no tiene código, elimínelo antes de continuar."_s,
+    });
+}
