@@ -104,28 +104,6 @@ QString formaGeneral(double valor)
     return valor < 0 ? u'-' + texto : texto;
 }
 
-// Splits the format at ";" outside quoted text; at most three sections count.
-QList<QStringView> secciones(QStringView formato)
-{
-    QList<QStringView> lista;
-    qsizetype inicio = 0;
-    QChar comilla;
-    for (qsizetype i = 0; i < formato.size(); ++i) {
-        const QChar c = formato[i];
-        if (!comilla.isNull()) {
-            if (c == comilla)
-                comilla = QChar();
-        } else if (c == u'\'' || c == u'"') {
-            comilla = c;
-        } else if (c == u';') {
-            lista.append(formato.sliced(inicio, i - inicio));
-            inicio = i + 1;
-        }
-    }
-    lista.append(formato.sliced(inicio));
-    return lista.first(std::min<qsizetype>(lista.size(), 3));
-}
-
 // What a section asks for.
 struct Plantilla
 {
@@ -235,11 +213,32 @@ bool esDigito(QChar c)
 
 } // namespace
 
+QList<QStringView> seccionesFormato(QStringView formato)
+{
+    QList<QStringView> lista;
+    qsizetype inicio = 0;
+    QChar comilla;
+    for (qsizetype i = 0; i < formato.size(); ++i) {
+        const QChar c = formato[i];
+        if (!comilla.isNull()) {
+            if (c == comilla)
+                comilla = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            comilla = c;
+        } else if (c == u';') {
+            lista.append(formato.sliced(inicio, i - inicio));
+            inicio = i + 1;
+        }
+    }
+    lista.append(formato.sliced(inicio));
+    return lista.first(std::min<qsizetype>(lista.size(), 3));
+}
+
 QString formatearNumero(double valor, QStringView formato)
 {
     if (!std::isfinite(valor))
         return formaGeneral(valor);
-    const QList<QStringView> lista = secciones(formato);
+    const QList<QStringView> lista = seccionesFormato(formato);
     const bool negativo = valor < 0;
     const double magnitud = std::fabs(valor);
 

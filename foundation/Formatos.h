@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringView>
 #include <QTime>
@@ -30,6 +31,8 @@
 // "1E-6") when the value has more than 15 integer digits or is below 0.00001. NaN and
 // infinities give "NAN", "INF" and "-INF".
 [[nodiscard]] QString formatearNumero(double valor, QStringView formato);
+// The sections of a display format: split at ";" outside quoted text, at most three.
+[[nodiscard]] QList<QStringView> seccionesFormato(QStringView formato);
 // The same for a UTF-8 format such as the table descriptors carry (",0.00 €;-,0.00 €").
 [[nodiscard]] QString formatearNumero(double valor, const char *formatoUtf8);
 

@@ -1,6 +1,7 @@
 #include "ExportacionLista.h"
 
 #include "Configuracion.h"
+#include "Formatos.h"
 #include "FuenteExportacion.h"
 #include "Mensajes.h"
 
@@ -180,28 +181,6 @@ QString textoXmlValido(const QString &texto)
 QString html(const QString &texto)
 {
     return textoXmlValido(texto).toHtmlEscaped().replace(u'\n', u"<br/>"_s);
-}
-
-// Splits a grid display format at ";" outside quoted text; at most three sections count.
-QList<QStringView> seccionesFormato(QStringView formato)
-{
-    QList<QStringView> lista;
-    qsizetype inicio = 0;
-    QChar comilla;
-    for (qsizetype i = 0; i < formato.size(); ++i) {
-        const QChar c = formato[i];
-        if (!comilla.isNull()) {
-            if (c == comilla)
-                comilla = QChar();
-        } else if (c == u'\'' || c == u'"') {
-            comilla = c;
-        } else if (c == u';') {
-            lista.append(formato.sliced(inicio, i - inicio));
-            inicio = i + 1;
-        }
-    }
-    lista.append(formato.sliced(inicio));
-    return lista.first(std::min<qsizetype>(lista.size(), 3));
 }
 
 // One section of a grid format as an Excel section; "General" for an empty one.

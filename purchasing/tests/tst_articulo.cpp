@@ -1,3 +1,4 @@
+#include "AjustesPrueba.h"
 #include "BaseDatosPrueba.h"
 #include "CodigoEan.h"
 #include "Configuracion.h"
@@ -75,9 +76,7 @@ private:
 void TstArticulo::initTestCase()
 {
     QVERIFY(carpeta_.isValid());
-    qputenv("QUENVALIA_INI", QFile::encodeName(carpeta_.filePath(u"quenvalia.INI"_s)));
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                       carpeta_.filePath(u"ajustes"_s));
+    aislarAjustes(carpeta_);
     QUENVALIA_CREAR_BD(bd_);
     VERIFICAR_BD(md().bd.conectar(bd_.parametros()), md().bd);
     registrarListasCompras();

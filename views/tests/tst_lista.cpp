@@ -1,3 +1,4 @@
+#include "AjustesPrueba.h"
 #include "BaseDatosPrueba.h"
 #include "Configuracion.h"
 #include "DatosSesion.h"
@@ -143,9 +144,7 @@ private:
 void TstLista::initTestCase()
 {
     QVERIFY(carpeta_.isValid());
-    qputenv("QUENVALIA_INI", QFile::encodeName(carpeta_.filePath(u"quenvalia.INI"_s)));
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                       carpeta_.filePath(u"ajustes"_s));
+    aislarAjustes(carpeta_);
     QUENVALIA_CREAR_BD(bd_);
     VERIFICAR_BD(md().bd.conectar(bd_.parametros()), md().bd);
     registrarVistaEdicion(u"TformGPrueba"_s,
@@ -604,8 +603,9 @@ void TstLista::ordenPorVariasColumnasConMayusculas()
     QHeaderView *cabecera = r->cabecera();
     auto pulsar = [&](const char *campo, Qt::KeyboardModifiers teclas) {
         const int c = r->modelo().indiceColumna(QString::fromLatin1(campo));
-        QTest::mouseClick(cabecera->viewport(), Qt::LeftButton, teclas,
-                          QPoint(cabecera->sectionViewportPosition(c) + 10, cabecera->height() / 2));
+        QTest::mouseClick(
+                cabecera->viewport(), Qt::LeftButton, teclas,
+                QPoint(cabecera->sectionViewportPosition(c) + 10, cabecera->height() / 2));
     };
     pulsar("observacion", Qt::NoModifier);
     pulsar("nombre", Qt::ShiftModifier);
@@ -613,7 +613,7 @@ void TstLista::ordenPorVariasColumnasConMayusculas()
     QStringList nombres;
     for (int f = 0; f < r->modelo().rowCount(); ++f)
         nombres.push_back(lista.filas().texto(r->modelo().filaDatos(f), u"nombre"));
-    QCOMPARE(nombres, (QStringList{u"Casio"_s, u"Sony"_s, u"Acme"_s, u"Bosch"_s}));
+    QCOMPARE(nombres, (QStringList {u"Casio"_s, u"Sony"_s, u"Acme"_s, u"Bosch"_s}));
     // A plain click sorts by that column alone; a second one turns it round.
     pulsar("nombre", Qt::NoModifier);
     pulsar("nombre", Qt::NoModifier);
