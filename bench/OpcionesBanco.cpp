@@ -64,11 +64,13 @@ QString OpcionesBanco::textoAyuda()
     constexpr qsizetype ancho = 100;
     QString s = QStringLiteral(
             "Uso: quenvalia-bench --database <base> [opciones]\n\n"
-            "Mide la apertura de la lista de facturas (su sentencia y la carga del almacén por "
-            "columnas)\nsobre una base de datos con n facturas generadas, y la compara con el "
-            "cliente C de MariaDB\nsobre la misma sentencia. Cada cifra sale en una línea "
-            "«nombre: valor» (mediana de las\nrepeticiones); los avisos van a la salida de "
-            "errores.\n\nOpciones:\n");
+            "Mide la apertura de la lista de facturas (su sentencia, la carga del almacén por "
+            "columnas\ny el modelo de la rejilla) sobre una base de datos con n facturas "
+            "generadas, y la compara\ncon el cliente C de MariaDB sobre la misma sentencia; "
+            "después, el trabajo de la rejilla\nsobre la lista (ordenar, buscar, filtrar, "
+            "agrupar, sumario, exportar). Cada cifra sale en\nuna línea «nombre: valor» "
+            "(mediana de las repeticiones); los avisos van a la salida de\nerrores.\n\n"
+            "Opciones:\n");
     for (const DefinicionOpcion &d : definiciones) {
         QString linea = (d.nombre == u"help" ? QStringLiteral("  -h, --") : QStringLiteral("  --"))
                 + d.nombre;

@@ -4,6 +4,8 @@
 #include "DefinicionSeleccion.h"
 #include "GeneradorDatos.h"
 #include "Medicion.h"
+#include "MedicionRejilla.h"
+#include "ModeloLista.h"
 #include "ModeloSeleccion.h"
 #include "OpcionesBanco.h"
 #include "TablaNativa.h"
@@ -200,28 +202,29 @@ int main(int argc, char *argv[])
     const QByteArray sentenciaUtf8 = sentencia.toUtf8();
 
     // The first load, before anything else has been allocated and freed, gives the memory
-    // figures (and warms the server's buffer pool for the timed runs).
+    // figures (and warms the server's buffer pool for the timed runs). Its store stays for the
+    // grid's measures at the end.
     qint64 filas = 0;
     size_t bytesAlmacen = 0;
     int64_t crecimientoProceso = -1;
     double sumaCapa = 0;
     int columnaTotal = -1;
+    auto lista = std::make_unique<TablaResultado>();
     {
         const int64_t antes = Medicion::bytesResidentes();
-        auto tabla = std::make_unique<TablaResultado>();
-        if (!conexion.consultar(sentencia, *tabla))
+        if (!conexion.consultar(sentencia, *lista))
             return fracaso(QStringLiteral("La sentencia de la lista ha fallado: ")
                            + conexion.ultimoError().texto);
         const int64_t despues = Medicion::bytesResidentes();
         if (antes >= 0 && despues >= 0)
             crecimientoProceso = despues - antes;
-        filas = tabla->filas();
-        bytesAlmacen = tabla->bytesUsados();
-        columnaTotal = tabla->indice(u"importetotal");
+        filas = lista->filas();
+        bytesAlmacen = lista->bytesUsados();
+        columnaTotal = lista->indice(u"importetotal");
         if (columnaTotal < 0)
             return fracaso(QStringLiteral("La lista no tiene la columna importetotal"));
         for (qsizetype i = 0; i < filas; ++i)
-            sumaCapa += tabla->columna(columnaTotal).real(i);
+            sumaCapa += lista->columna(columnaTotal).real(i);
     }
     if (filas != opciones.filas)
         return fracaso(QStringLiteral("La lista tiene ") + QString::number(filas)
@@ -236,10 +239,14 @@ int main(int argc, char *argv[])
     }
 
     // Each round runs every reader once, so that a drift of the machine touches all alike.
+    // The program opens the list as its window does: the statement into the store, then the
+    // grid's model over it with the list's columns and footer, ready to show.
     enum Lector { Capa, TextoFilaAFila, TextoAlmacenado, Binario, NumLectores };
     const char *nombres[NumLectores] = {"programa", "texto", "texto almacenado", "binario"};
     std::vector<double> tiempos[NumLectores];
     std::vector<double> procesador[NumLectores];
+    std::vector<double> tiemposSentencia;
+    std::vector<double> tiemposModelo;
     for (int r = 0; r < opciones.repeticiones; ++r) {
         for (int l = 0; l < NumLectores; ++l) {
             qint64 leidas = 0;
@@ -248,16 +255,21 @@ int main(int argc, char *argv[])
             double cpu = 0;
             if (l == Capa) {
                 auto tabla = std::make_unique<TablaResultado>();
+                auto modelo = std::make_unique<ModeloLista>(); // destroyed before its store
                 const double procesadorAntes = Medicion::milisegundosProcesador();
                 const auto inicio = Medicion::Reloj::now();
                 if (!conexion.consultar(sentencia, *tabla))
                     return fracaso(QStringLiteral("La sentencia de la lista ha fallado: ")
                                    + conexion.ultimoError().texto);
+                const double sentenciaMs = Medicion::milisegundosDesde(inicio);
+                MedicionRejilla::abrirModelo(*modelo, *tabla);
                 ms = Medicion::milisegundosDesde(inicio);
+                tiemposSentencia.push_back(sentenciaMs);
+                tiemposModelo.push_back(ms - sentenciaMs);
                 cpu = Medicion::milisegundosProcesador() - procesadorAntes;
-                leidas = tabla->filas();
-                for (qsizetype i = 0; i < leidas; ++i)
-                    suma += tabla->columna(columnaTotal).real(i);
+                // The rows as the grid has them, and the total as its footer shows it.
+                leidas = tabla->filas() == modelo->rowCount() ? tabla->filas() : -1;
+                suma = modelo->valorSumario(columnaTotal).toDouble();
             } else {
                 auto nativa = std::make_unique<TablaNativa>();
                 const double procesadorAntes = Medicion::milisegundosProcesador();
@@ -288,6 +300,8 @@ int main(int argc, char *argv[])
     const double clienteC = Medicion::mediana(tiempos[TextoFilaAFila]);
     salida() << "filas: " << filas << Qt::endl;
     cifra("abrir_lista_facturas_ms", capa, 1);
+    cifra("abrir_lista_sentencia_ms", Medicion::mediana(tiemposSentencia), 1);
+    cifra("abrir_lista_modelo_ms", Medicion::mediana(tiemposModelo), 1);
     cifra("cliente_c_ms", clienteC, 1);
     cifra("cliente_c_almacenado_ms", Medicion::mediana(tiempos[TextoAlmacenado]), 1);
     cifra("cliente_c_binario_ms", Medicion::mediana(tiempos[Binario]), 1);
@@ -299,6 +313,14 @@ int main(int argc, char *argv[])
     if (crecimientoProceso >= 0)
         cifra("memoria_proceso_mb", static_cast<double>(crecimientoProceso) / bytesPorMb, 1);
     cifra("memoria_cliente_c_mb", static_cast<double>(bytesNativa) / bytesPorMb, 1);
+
+    std::vector<MedicionRejilla::Cifra> cifrasRejilla;
+    if (!MedicionRejilla::medir(*lista, GeneradorDatos::clientesPara(opciones.filas),
+                                opciones.repeticiones, cifrasRejilla, error))
+        return fracaso(error);
+    for (const MedicionRejilla::Cifra &c : cifrasRejilla)
+        cifra(c.nombre, c.valor, c.decimales);
+    lista.reset();
 
     if (!medirSeleccionArticulos(conexion, cliente, opciones.repeticiones, opciones.filas, error))
         return fracaso(error);

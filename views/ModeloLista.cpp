@@ -117,8 +117,8 @@ uint64_t valorOrdenable(const ColumnaResultado &col, qsizetype fila)
     return 0;
 }
 
-// The rank of each row's key among the distinct keys of the rows (NULLs aside), by position in
-// `filas`: the distinct keys as they turn up, then only those sorted. False, with `rangos` left
+// The rank of the key of each of `filas` among their distinct keys (NULLs aside), by data row:
+// the distinct keys as they turn up, then only those sorted. False, with `rangos` left
 // unfinished, once there are more than `maximo` distinct keys: ranking saves nothing then.
 template<class Clave>
 bool rangosTexto(const std::vector<uint32_t> &filas, const ColumnaResultado &col, Clave clave,
@@ -126,18 +126,18 @@ bool rangosTexto(const std::vector<uint32_t> &filas, const ColumnaResultado &col
 {
     std::unordered_map<std::string_view, uint32_t> indices;
     std::vector<std::string_view> distintas;
-    rangos.assign(filas.size(), 0);
-    for (size_t i = 0; i < filas.size(); ++i) {
-        if (col.esNulo(filas[i]))
+    rangos.assign(static_cast<size_t>(col.filas()), 0);
+    for (const uint32_t f : filas) {
+        if (col.esNulo(f))
             continue;
-        const std::string_view k = clave(filas[i]);
+        const std::string_view k = clave(f);
         const auto [it, nueva] = indices.try_emplace(k, static_cast<uint32_t>(distintas.size()));
         if (nueva) {
             if (distintas.size() == maximo)
                 return false;
             distintas.push_back(k);
         }
-        rangos[i] = it->second;
+        rangos[f] = it->second;
     }
     std::vector<uint32_t> porClave(distintas.size());
     std::iota(porClave.begin(), porClave.end(), 0u);
@@ -146,9 +146,9 @@ bool rangosTexto(const std::vector<uint32_t> &filas, const ColumnaResultado &col
     std::vector<uint32_t> rango(distintas.size());
     for (size_t r = 0; r < porClave.size(); ++r)
         rango[porClave[r]] = static_cast<uint32_t>(r);
-    for (size_t i = 0; i < filas.size(); ++i) {
-        if (!col.esNulo(filas[i]))
-            rangos[i] = rango[rangos[i]];
+    for (const uint32_t f : filas) {
+        if (!col.esNulo(f))
+            rangos[f] = rango[rangos[f]];
     }
     return true;
 }
@@ -440,27 +440,34 @@ void ModeloLista::ordenarFilas()
     // rows on a number whose order is the key's (for text, the rank of the collation key among
     // the distinct keys of the rows), NULLs apart in front (behind when descending). The
     // comparisons then never reach back into the store, whose rows lie far apart in memory.
-    // A text column of mostly distinct keys sorts on the keys themselves.
+    // A text column of mostly distinct keys sorts on the keys themselves. The ranks are taken
+    // first, while orden_ still holds the rows in the store's order (as filtrarFilas() leaves
+    // it), so that the keys are read one after another.
     std::vector<std::pair<uint64_t, uint32_t>> pares;
     std::vector<std::pair<std::string_view, uint32_t>> textos;
     std::vector<uint32_t> nulas;
-    std::vector<uint32_t> rangos; // text: the rank of each row's key, by position in orden_
     const size_t maximoDistintas = std::max<size_t>(1024, orden_.size() / 8);
-    for (auto k = efectivas.rbegin(); k != efectivas.rend(); ++k) {
-        const ColumnaResultado &col = datos_->columna(k->columna);
-        const bool ascendente = k->orden == Qt::AscendingOrder;
+    std::vector<std::vector<uint32_t>> rangos(efectivas.size()); // by data row
+    std::vector<bool> porRango(efectivas.size(), true);
+    for (size_t j = 0; j < efectivas.size(); ++j) {
+        const ColumnaResultado &col = datos_->columna(efectivas[j].columna);
+        if (col.tipo() == TipoDato::Texto) {
+            const Claves &c = claves(efectivas[j].columna);
+            porRango[j] = rangosTexto(
+                    orden_, col, [&c](uint32_t f) { return c.clave(f); }, maximoDistintas,
+                    rangos[j]);
+        }
+    }
+    for (size_t j = efectivas.size(); j-- > 0;) {
+        const ColumnaResultado &col = datos_->columna(efectivas[j].columna);
+        const bool ascendente = efectivas[j].orden == Qt::AscendingOrder;
         const bool texto = col.tipo() == TipoDato::Texto;
-        bool porRango = !texto;
-        if (texto) {
-            const Claves &c = claves(k->columna);
-            porRango = rangosTexto(
-                    orden_, col, [&c](uint32_t f) { return c.clave(f); }, maximoDistintas, rangos);
-            if (!porRango) {
-                textos.clear();
-                for (uint32_t f : orden_) {
-                    if (!col.esNulo(f))
-                        textos.emplace_back(c.clave(f), f);
-                }
+        if (!porRango[j]) {
+            const Claves &c = claves(efectivas[j].columna);
+            textos.clear();
+            for (uint32_t f : orden_) {
+                if (!col.esNulo(f))
+                    textos.emplace_back(c.clave(f), f);
             }
         }
         pares.clear();
@@ -469,15 +476,15 @@ void ModeloLista::ordenarFilas()
             const uint32_t f = orden_[i];
             if (col.esNulo(f)) {
                 nulas.push_back(f);
-            } else if (porRango) {
-                const uint64_t v = texto ? rangos[i] : valorOrdenable(col, f);
+            } else if (porRango[j]) {
+                const uint64_t v = texto ? rangos[j][f] : valorOrdenable(col, f);
                 pares.emplace_back(ascendente ? v : ~v, f);
             }
         }
         auto destino = orden_.begin();
         if (ascendente)
             destino = std::copy(nulas.begin(), nulas.end(), destino);
-        if (porRango) {
+        if (porRango[j]) {
             std::stable_sort(pares.begin(), pares.end(),
                              [](const auto &a, const auto &b) { return a.first < b.first; });
             for (const auto &p : pares)
@@ -891,8 +898,28 @@ int ModeloLista::buscarPrefijo(int columna, QStringView prefijo, int desde) cons
     if (!datos_ || columna < 0 || columna >= columnCount())
         return -1;
     const std::string clave = claveColacion(prefijo);
+    size_t i = static_cast<size_t>(std::max(0, desde));
+    if (!claves_cache_[static_cast<size_t>(columna)]) {
+        // Until the column has its keys, the next few rows are keyed one by one, as claves()
+        // keys them: a search that finds its row nearby does not wait for the keys of every row.
+        constexpr size_t filasSinClaves = 4096;
+        const ColumnaResultado &col = datos_->columna(columna);
+        std::string propia;
+        for (const size_t hasta = std::min(vista_.size(), i + filasSinClaves); i < hasta; ++i) {
+            const qint64 f = vista_[i];
+            if (f < 0)
+                continue;
+            propia.clear();
+            if (col.tipo() == TipoDato::Texto)
+                anadirClaveColacion(col.textoUtf8(f), propia);
+            else
+                anadirClaveColacion(textoCelda(f, columna).toStdString(), propia);
+            if (propia.starts_with(clave))
+                return static_cast<int>(i);
+        }
+    }
     const Claves &c = claves(columna);
-    for (size_t i = static_cast<size_t>(std::max(0, desde)); i < vista_.size(); ++i) {
+    for (; i < vista_.size(); ++i) {
         const qint64 f = vista_[i];
         if (f >= 0 && c.clave(f).starts_with(clave))
             return static_cast<int>(i);
