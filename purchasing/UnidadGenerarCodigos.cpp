@@ -34,6 +34,18 @@ constexpr auto claveEan8 = u"EAN8";
 constexpr int anchoSuperficie = 129;
 constexpr int altoSuperficie = 67;
 
+// Characters the user may type in each field.
+constexpr int maximoNumero = 2;
+constexpr int maximoDesde = 11;
+
+// Shows a stored value whole: a line edit cuts what it is given to its maximum length, and a
+// run that ended past the typed limit saves a longer "Desde" that must come back as it is.
+void mostrarSinCortar(QLineEdit *campo, int maximo, const QString &texto)
+{
+    campo->setMaxLength(std::max<int>(maximo, static_cast<int>(texto.size())));
+    campo->setText(texto);
+}
+
 } // namespace
 
 QString codigoEtiqueta(qint64 numero, bool ean13)
@@ -71,10 +83,10 @@ TformGenerarCodigos::TformGenerarCodigos(QWidget *parent)
 
     txtNumero = new QLineEdit(this);
     txtNumero->setObjectName(u"txtNumero"_s);
-    txtNumero->setMaxLength(2);
+    txtNumero->setMaxLength(maximoNumero);
     txtDesde = new QLineEdit(this);
     txtDesde->setObjectName(u"txtDesde"_s);
-    txtDesde->setMaxLength(11);
+    txtDesde->setMaxLength(maximoDesde);
     auto *campos = new QFormLayout;
     campos->addRow(u"Número de códigos a generar"_s, txtNumero);
     campos->addRow(u"Desde código"_s, txtDesde);
@@ -110,8 +122,9 @@ TformGenerarCodigos::~TformGenerarCodigos() = default;
 
 void TformGenerarCodigos::FormShow()
 {
-    txtNumero->setText(QString::number(leerIniEntero(seccion, claveNumero, 72)));
-    txtDesde->setText(QString::number(leerIniEntero(seccion, claveDesde, 1)));
+    mostrarSinCortar(txtNumero, maximoNumero,
+                     QString::number(leerIniEntero(seccion, claveNumero, 72)));
+    mostrarSinCortar(txtDesde, maximoDesde, QString::number(leerIniEntero(seccion, claveDesde, 1)));
     const bool ean13 = leerIniBool(seccion, claveEan13, true);
     const bool ean8 = leerIniBool(seccion, claveEan8, false);
     rbEAN8->setChecked(ean8 && !ean13);
@@ -122,8 +135,13 @@ std::optional<qint64> TformGenerarCodigos::leerEntero(const QLineEdit *campo) co
 {
     bool valido = false;
     const qint64 valor = campo->text().trimmed().toLongLong(&valido);
-    if (!valido || valor < 0) {
+    if (!valido) {
         mensajes().error(u"'"_s + campo->text() + u"' no es un número entero válido."_s);
+        return std::nullopt;
+    }
+    if (valor < 0) {
+        mensajes().error(u"'"_s + campo->text()
+                         + u"' no es válido: el número no puede ser negativo."_s);
         return std::nullopt;
     }
     return valor;

@@ -95,8 +95,10 @@ struct Bordes
 // One thing drawn in a band.
 //  - Texto: `texto` (or what `valor` computes) in `fuente`; explicit "\n" break lines; with
 //    ajusteLinea the text also wraps at the box's width; with crece the box, and its band,
-//    grow to hold every line; otherwise lines beyond the box are still drawn (never cut). A
-//    framed side keeps the text one pixel plus the pen's width away from it.
+//    grow to hold every line; otherwise lines beyond the box are still drawn (never cut). With
+//    unaLinea the text is one line instead: line breaks become blanks and the characters that
+//    do not fit in the box's width are left out. A framed side keeps the text one pixel plus
+//    the pen's width away from it.
 //  - Linea: a segment through the middle of the box, horizontal when the box is wider than
 //    tall, otherwise vertical, `grosor` thick.
 //  - Rectangulo: the box filled with `relleno` and outlined with a pen of `grosor` kept inside
@@ -116,6 +118,7 @@ struct ElementoInforme
     FuenteInforme fuente = {};
     Qt::Alignment alineacion = Qt::AlignLeft | Qt::AlignTop;
     bool ajusteLinea = false;
+    bool unaLinea = false;
     bool crece = false;
     // The box's width becomes the widest line's (plus the room of framed sides), keeping the
     // edge the alignment names (the right edge for right-aligned text, the centre for centred

@@ -60,6 +60,8 @@ Informe informeEtiquetaSobre(const TablaResultado &tercero, qsizetype fila,
                           elementoTexto(rectMm(linea.izquierda, linea.arriba, anchoLinea, alto),
                                         texto, {.familia = u"Arial"_s, .puntos = puntos}));
                   e.nombre = QString::fromUtf16(linea.nombre);
+                  // Each line stays on its line of the envelope and inside its width.
+                  e.unaLinea = true;
               };
     for (size_t i = 0; i < std::size(remitente); ++i)
         poner(remitente[i], textosRemitente[i], 9, 4.2);

@@ -81,9 +81,13 @@ BandaPreparada preparar(const std::vector<ElementoInforme> &elementos, double al
             const double sangria = p.grosor + px(1);
             const double sangrias
                     = (p.marco.izquierda ? sangria : 0) + (p.marco.derecha ? sangria : 0);
-            p.lineas = MaquetadorInforme::lineasTexto(
-                    p.texto, p.fuente,
-                    p.ajusteLinea ? std::max(p.caja.width() - sangrias, tolerancia) : 0);
+            if (p.unaLinea)
+                p.lineas = QStringList {MaquetadorInforme::lineaCortada(
+                        p.texto, p.fuente, std::max(p.caja.width() - sangrias, tolerancia))};
+            else
+                p.lineas = MaquetadorInforme::lineasTexto(
+                        p.texto, p.fuente,
+                        p.ajusteLinea ? std::max(p.caja.width() - sangrias, tolerancia) : 0);
             if (p.anchoAlTexto) {
                 double ancho = sangrias;
                 for (const QString &linea : std::as_const(p.lineas))
@@ -437,6 +441,32 @@ QStringList MaquetadorInforme::lineasTexto(const QString &texto, const FuenteInf
         composicion.endLayout();
     }
     return lineas;
+}
+
+QString MaquetadorInforme::lineaCortada(const QString &texto, const FuenteInforme &fuente,
+                                        double ancho)
+{
+    QString linea = texto;
+    linea.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    linea.replace(u'\r', u' ');
+    linea.replace(u'\n', u' ');
+    const QFontMetricsF medidas(fuente.qfont(), &dispositivoMedida());
+    const double anchoPuntos = aPuntos(ancho);
+    if (medidas.horizontalAdvance(linea) <= anchoPuntos)
+        return linea;
+    // The longest beginning that fits; a surrogate pair is never split.
+    qsizetype cabe = 0;
+    qsizetype sobra = linea.size();
+    while (sobra - cabe > 1) {
+        const qsizetype medio = (cabe + sobra) / 2;
+        if (medidas.horizontalAdvance(linea.left(medio)) <= anchoPuntos)
+            cabe = medio;
+        else
+            sobra = medio;
+    }
+    if (cabe > 0 && linea.at(cabe - 1).isHighSurrogate())
+        --cabe;
+    return linea.left(cabe);
 }
 
 double MaquetadorInforme::altoLinea(const FuenteInforme &fuente)

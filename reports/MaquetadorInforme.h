@@ -27,6 +27,10 @@ public:
     // `ancho` 0 or less: no wrapping. Trailing blanks of a broken line are dropped.
     [[nodiscard]] static QStringList lineasTexto(const QString &texto, const FuenteInforme &fuente,
                                                  double ancho);
+    // `texto` as one line no wider than `ancho` mm: line breaks become blanks, and the
+    // characters past the last one that fits are left out.
+    [[nodiscard]] static QString lineaCortada(const QString &texto, const FuenteInforme &fuente,
+                                              double ancho);
     // Distance between the tops of two lines, mm.
     [[nodiscard]] static double altoLinea(const FuenteInforme &fuente);
     // Advance width of one line, mm.

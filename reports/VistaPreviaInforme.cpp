@@ -41,8 +41,12 @@ VistaPreviaInforme::VistaPreviaInforme(ModeloPaginas modelo, QWidget *padre)
     setWindowTitle(modelo_.nombre.isEmpty() ? u"Vista previa"_s
                                             : u"Vista previa - "_s + modelo_.nombre);
     configurarImpresora(*printer(), modelo_);
-    connect(this, &QPrintPreviewDialog::paintRequested, this,
-            [this](QPrinter *impresora) { (void)pintarEnImpresora(*impresora, modelo_); });
+    // The report is laid out for its own paper: whatever the preview's page buttons or the
+    // print dialog changed on the printer is put back before every painting.
+    connect(this, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *impresora) {
+        configurarImpresora(*impresora, modelo_);
+        (void)pintarEnImpresora(*impresora, modelo_);
+    });
 
     actGuardarPdf_ = new QAction(QIcon::fromTheme(u"document-save"_s), u"Guardar PDF"_s, this);
     actGuardarPdf_->setObjectName(u"actGuardarPdf"_s);

@@ -113,6 +113,12 @@ void TstGenerarCodigos::abrir_data()
     QTest::newRow("desde de once cifras")
             << QStringList {u"Número=3"_s, u"Desde=84123456789"_s, u"EAN13=1"_s, u"EAN8=0"_s}
             << u"3"_s << u"84123456789"_s << true;
+    // A run that ended past the typed limit saved a longer start, shown whole.
+    QTest::newRow("desde de doce cifras")
+            << QStringList {u"Número=72"_s, u"Desde=100000000071"_s, u"EAN13=1"_s, u"EAN8=0"_s}
+            << u"72"_s << u"100000000071"_s << true;
+    QTest::newRow("número guardado de tres cifras")
+            << QStringList {u"Número=150"_s} << u"150"_s << u"1"_s << true;
     QTest::newRow("las dos marcadas: EAN-13")
             << QStringList {u"EAN13=1"_s, u"EAN8=1"_s} << u"72"_s << u"1"_s << true;
     QTest::newRow("ninguna marcada: EAN-13")
@@ -133,8 +139,9 @@ void TstGenerarCodigos::abrir()
     QCOMPARE(dialogo.windowTitle(), u"Generación de códigos de barras"_s);
     QCOMPARE(dialogo.txtNumero->text(), numero);
     QCOMPARE(dialogo.txtDesde->text(), desde);
-    QCOMPARE(dialogo.txtNumero->maxLength(), 2);
-    QCOMPARE(dialogo.txtDesde->maxLength(), 11);
+    // What is typed stays within 2 and 11 characters; a longer stored value is not cut.
+    QCOMPARE(dialogo.txtNumero->maxLength(), std::max<int>(2, numero.size()));
+    QCOMPARE(dialogo.txtDesde->maxLength(), std::max<int>(11, desde.size()));
     QCOMPARE(dialogo.rbEAN13->isChecked(), ean13);
     QCOMPARE(dialogo.rbEAN8->isChecked(), !ean13);
     QVERIFY(dialogo.BGenerar->isDefault());
@@ -208,14 +215,14 @@ void TstGenerarCodigos::rechazos_data()
             << u"1a"_s << u"1"_s << error << u"'1a' no es un número entero válido."_s;
     QTest::newRow("número vacío") << QString() << u"1"_s << error
                                   << u"'' no es un número entero válido."_s;
-    QTest::newRow("número negativo")
-            << u"-1"_s << u"1"_s << error << u"'-1' no es un número entero válido."_s;
+    QTest::newRow("número negativo") << u"-1"_s << u"1"_s << error
+                                     << u"'-1' no es válido: el número no puede ser negativo."_s;
     QTest::newRow("desde con letras")
             << u"5"_s << u"84x"_s << error << u"'84x' no es un número entero válido."_s;
     QTest::newRow("desde decimal")
             << u"5"_s << u"1,5"_s << error << u"'1,5' no es un número entero válido."_s;
-    QTest::newRow("desde negativo")
-            << u"5"_s << u"-7"_s << error << u"'-7' no es un número entero válido."_s;
+    QTest::newRow("desde negativo") << u"5"_s << u"-7"_s << error
+                                    << u"'-7' no es válido: el número no puede ser negativo."_s;
 }
 
 void TstGenerarCodigos::rechazos()

@@ -21,6 +21,7 @@ private Q_SLOTS:
     void lineas_data();
     void lineas();
     void columnasNulas();
+    void lineasLargasYSaltos();
     void unaPaginaApaisadaSinSolapes();
     void pregunta();
     void pdf();
@@ -136,6 +137,33 @@ void TstEtiquetaSobre::columnasNulas()
     QCOMPARE(p.buscar(u"lblDestinatario4")->texto, u"   ()"_s);
     QCOMPARE(p.buscar(u"lblRemitente1")->texto, QString());
     QCOMPARE(p.buscar(u"lblRemitente4")->texto, u" - "_s);
+}
+
+void TstEtiquetaSobre::lineasLargasYSaltos()
+{
+    // A name as long as the column allows would run off the envelope, and an address typed on
+    // two lines would cover the line below: each stays one line inside its width.
+    const QString largo = u"Sociedad Cooperativa de Instalaciones Eléctricas y Fontanería del "
+                          "Valle del Henares S.C.L. Ñ"_s;
+    const TablaResultado datos = tercero(largo, u"Calle Mayor, 12\r\nBajo B"_s, 28001, u"Madrid"_s,
+                                         u"Madrid"_s, u"España"_s);
+    const ModeloPaginas modelo = maquetarInforme(informeEtiquetaSobre(datos, 0, empresa()));
+    const PaginaInforme &p = modelo.paginas[0];
+
+    const ElementoPagina *nombre = p.buscar(u"lblDestinatario1");
+    QVERIFY(nombre);
+    QCOMPARE(nombre->lineas.size(), 1);
+    const QString cortado = nombre->lineas[0];
+    QVERIFY2(cortado.size() > 20 && cortado.size() < largo.size(), qPrintable(cortado));
+    QVERIFY(largo.startsWith(cortado));
+    QVERIFY(MaquetadorInforme::anchoTexto(cortado, nombre->fuente) <= nombre->caja.width());
+    // One more character would not fit.
+    QVERIFY(MaquetadorInforme::anchoTexto(largo.left(cortado.size() + 1), nombre->fuente)
+            > nombre->caja.width());
+
+    const ElementoPagina *direccion = p.buscar(u"lblDestinatario2");
+    QVERIFY(direccion);
+    QCOMPARE(direccion->lineas, QStringList {u"Calle Mayor, 12 Bajo B"_s});
 }
 
 void TstEtiquetaSobre::unaPaginaApaisadaSinSolapes()

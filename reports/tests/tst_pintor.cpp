@@ -286,6 +286,13 @@ void TstPintor::vistaPrevia()
     QPrintPreviewWidget *previa = vista.findChild<QPrintPreviewWidget *>();
     QVERIFY(previa);
     QTRY_COMPARE(previa->pageCount(), 3);
+
+    // The preview's own "landscape" button turns the printer; the report is still painted on
+    // its portrait A4, not cut on the turned page.
+    previa->setLandscapeOrientation();
+    QCOMPARE(vista.printer()->pageLayout().orientation(), QPageLayout::Portrait);
+    QCOMPARE(vista.printer()->pageLayout().pageSize().id(), QPageSize::A4);
+    QTRY_COMPARE(previa->pageCount(), 3);
     vista.close();
 }
 
