@@ -61,8 +61,9 @@ std::optional<double> operandoNumerico(TipoDato tipo, const QString &texto)
 
 // A stored moment (milliseconds since Julian day 0) as formatearFechaHora shows it,
 // "dd/MM/yyyy hh:mm:ss", written straight from the day and time it holds: building a local
-// QDateTime for every cell asks the C library for the time zone each time. Empty outside the
-// years 1 to 9999, which are left to the general way.
+// QDateTime for every cell asks the C library for the time zone each time. A moment at
+// midnight sharp is a day without its hour, shown "dd/MM/yyyy". Empty outside the years 1 to
+// 9999, which are left to the general way.
 QString textoMomento(qint64 valor)
 {
     constexpr qint64 msPorDia = 86400000;
@@ -76,7 +77,8 @@ QString textoMomento(qint64 valor)
     if (!dia.isValid() || anio < 1 || anio > 9999)
         return {};
     const int segundos = static_cast<int>(valor % msPorDia / 1000);
-    QString texto(19, Qt::Uninitialized);
+    const bool soloDia = valor % msPorDia == 0;
+    QString texto(soloDia ? 10 : 19, Qt::Uninitialized);
     QChar *c = texto.data();
     auto dos = [&c](int v, char16_t separador) {
         *c++ = QChar(u'0' + v / 10);
@@ -87,7 +89,9 @@ QString textoMomento(qint64 valor)
     dos(diaMes, u'/');
     dos(mes, u'/');
     dos(anio / 100, 0);
-    dos(anio % 100, u' ');
+    dos(anio % 100, soloDia ? 0 : u' ');
+    if (soloDia)
+        return texto;
     dos(segundos / 3600, u':');
     dos(segundos / 60 % 60, u':');
     dos(segundos % 60, 0);
@@ -956,7 +960,11 @@ QString ModeloLista::textoCelda(qsizetype filaDatos, int columna) const
         return formatearHora(col.hora(filaDatos));
     case TipoDato::FechaHora: {
         QString t = textoMomento(col.entero(filaDatos));
-        return t.isEmpty() ? formatearFechaHora(col.fechaHora(filaDatos)) : t;
+        if (!t.isEmpty())
+            return t;
+        const QDateTime momento = col.fechaHora(filaDatos);
+        return momento.time() == QTime(0, 0) ? formatearFecha(momento.date())
+                                             : formatearFechaHora(momento);
     }
     case TipoDato::Binario:
         return u"(binario)"_s;

@@ -62,6 +62,8 @@ class TstModeloLista : public QObject
 private Q_SLOTS:
     void colacion_data();
     void colacion();
+    void momentos_data();
+    void momentos();
     void ordenPorTipo_data();
     void ordenPorTipo();
     void ordenVariasColumnas();
@@ -97,6 +99,32 @@ void TstModeloLista::colacion()
     QVERIFY(claveColacion(menor) < claveColacion(mayor));
     QCOMPARE(claveColacion(u"Álvarez Núñez"_s), claveColacion(u"alvarez nuñez"_s));
     QVERIFY(claveColacion(u"Núñez"_s) != claveColacion(u"Nunez"_s));
+}
+
+void TstModeloLista::momentos_data()
+{
+    QTest::addColumn<QDate>("dia");
+    QTest::addColumn<QTime>("hora");
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("con hora") << QDate(2026, 3, 9) << QTime(17, 5, 3) << u"09/03/2026 17:05:03"_s;
+    QTest::newRow("medianoche: sólo el día")
+            << QDate(2026, 9, 13) << QTime(0, 0) << u"13/09/2026"_s;
+    QTest::newRow("un segundo después")
+            << QDate(2026, 9, 13) << QTime(0, 0, 1) << u"13/09/2026 00:00:01"_s;
+    QTest::newRow("año de tres cifras") << QDate(987, 1, 2) << QTime(0, 0) << u"02/01/0987"_s;
+}
+
+void TstModeloLista::momentos()
+{
+    QFETCH(QDate, dia);
+    QFETCH(QTime, hora);
+    QFETCH(QString, texto);
+    TablaResultado t;
+    t.anadirColumna(u"fechaa"_s, TipoDato::FechaHora);
+    t.columna(0).anadirFechaHora(dia.toJulianDay(), hora.msecsSinceStartOfDay());
+    ModeloLista m;
+    m.establecerDatos(&t, {{u"Creado"_s, {}}});
+    QCOMPARE(m.data(m.index(0, 0)).toString(), texto);
 }
 
 void TstModeloLista::ordenPorTipo_data()
