@@ -17,6 +17,7 @@ struct ColumnaLista
     QString titulo = {}; // caption; empty: the table descriptor's label, else the field name
     int ancho = 0; // width in pixels; 0: from the caption and the column's type
     QString formato = {}; // display format of a number; empty: the table descriptor's
+    bool casilla = false; // a yes/no column ("S"/"N") shown as a tick box
 };
 
 // One aggregate of the summary footer.

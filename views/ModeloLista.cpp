@@ -997,14 +997,26 @@ QVariant ModeloLista::data(const QModelIndex &index, int role) const
     const qsizetype f = filaDatos(fila);
     if (f < 0)
         return {};
+    const bool casilla = columnas_[static_cast<size_t>(index.column())].casilla;
     switch (role) {
     case Qt::DisplayRole:
+        if (casilla)
+            return {};
+        return textoCelda(f, index.column());
     case Qt::ToolTipRole:
         return textoCelda(f, index.column());
+    case Qt::CheckStateRole:
+        if (!casilla)
+            return {};
+        return textoCelda(f, index.column()).compare(u"S", Qt::CaseInsensitive) == 0
+                ? Qt::Checked
+                : Qt::Unchecked;
     case Qt::EditRole:
         return datos_->columna(index.column()).valor(f);
     case Qt::TextAlignmentRole: {
         const TipoDato t = datos_->columna(index.column()).tipo();
+        if (casilla)
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
         if (esNumerica(t))
             return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
         if (esFechaHora(t))

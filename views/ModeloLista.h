@@ -31,6 +31,7 @@ public:
     {
         QString titulo;
         QString formato; // numbers: display format; empty: the general form
+        bool casilla = false; // a yes/no column ("S"/"N"), shown as a tick box
     };
 
     struct ClaveOrden

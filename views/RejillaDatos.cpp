@@ -289,7 +289,24 @@ public:
             claro.setAlpha(40);
             painter->fillRect(option.rect, claro);
         }
-        QStyledItemDelegate::paint(painter, option, index);
+        const QVariant marca = index.data(Qt::CheckStateRole);
+        if (!marca.isValid()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        // A yes/no column: the tick box alone, in the middle of the cell.
+        QStyleOptionViewItem opcion = option;
+        initStyleOption(&opcion, index);
+        const QWidget *vista = option.widget;
+        QStyle *estilo = vista ? vista->style() : QApplication::style();
+        estilo->drawPrimitive(QStyle::PE_PanelItemViewItem, &opcion, painter, vista);
+        QRect caja = estilo->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opcion, vista);
+        caja.moveCenter(option.rect.center());
+        opcion.rect = caja;
+        opcion.state &= ~(QStyle::State_On | QStyle::State_Off | QStyle::State_NoChange);
+        opcion.state |= marca.value<Qt::CheckState>() == Qt::Checked ? QStyle::State_On
+                                                                     : QStyle::State_Off;
+        estilo->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &opcion, painter, vista);
     }
 
 private:

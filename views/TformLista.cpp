@@ -306,6 +306,8 @@ bool TformLista::llenarGrid(int numero)
             c.titulo = propia->titulo;
         if (propia != definicion_.columnas.end() && !propia->formato.isEmpty())
             c.formato = propia->formato;
+        if (propia != definicion_.columnas.end())
+            c.casilla = propia->casilla;
         if (c.titulo.isEmpty())
             c.titulo = campo;
         columnas.push_back(std::move(c));

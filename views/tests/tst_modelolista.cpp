@@ -64,6 +64,7 @@ private Q_SLOTS:
     void colacion();
     void momentos_data();
     void momentos();
+    void casillas();
     void ordenPorTipo_data();
     void ordenPorTipo();
     void ordenVariasColumnas();
@@ -125,6 +126,33 @@ void TstModeloLista::momentos()
     ModeloLista m;
     m.establecerDatos(&t, {{u"Creado"_s, {}}});
     QCOMPARE(m.data(m.index(0, 0)).toString(), texto);
+}
+
+void TstModeloLista::casillas()
+{
+    // A yes/no column shows a tick box and no text; its value stays "S"/"N" for everything
+    // else (exports, search, filters).
+    TablaResultado t;
+    t.anadirColumna(u"cobrado"_s, TipoDato::Texto);
+    t.anadirColumna(u"enviada"_s, TipoDato::Texto);
+    for (const char *v : {"S", "N", "s"}) {
+        t.columna(0).anadirTexto(v, 1);
+        t.columna(1).anadirTexto(v, 1);
+    }
+    t.columna(0).anadirNulo();
+    t.columna(1).anadirNulo();
+    ModeloLista m;
+    m.establecerDatos(&t, {{u"Cobrado"_s, {}, true}, {u"Enviada"_s, {}}});
+    const QList<QVariant> marcas {Qt::Checked, Qt::Unchecked, Qt::Checked, Qt::Unchecked};
+    for (int f = 0; f < m.rowCount(); ++f) {
+        QCOMPARE(m.data(m.index(f, 0), Qt::CheckStateRole).value<Qt::CheckState>(),
+                 marcas[f].value<Qt::CheckState>());
+        QVERIFY(m.data(m.index(f, 0), Qt::DisplayRole).isNull());
+        QVERIFY(!m.data(m.index(f, 1), Qt::CheckStateRole).isValid());
+        QVERIFY(!(m.flags(m.index(f, 0)) & Qt::ItemIsUserCheckable));
+    }
+    QCOMPARE(m.textoCelda(0, 0), u"S"_s);
+    QCOMPARE(m.data(m.index(1, 1)).toString(), u"N"_s);
 }
 
 void TstModeloLista::ordenPorTipo_data()
