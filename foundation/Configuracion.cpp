@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -88,6 +89,13 @@ QString carpetaPrograma()
     if (!variable.isEmpty())
         return QFileInfo(variable).absolutePath();
     return QCoreApplication::applicationDirPath();
+}
+
+QString carpetaExportados()
+{
+    const QString carpeta = QDir(carpetaPrograma()).filePath(u"Exportados"_s);
+    (void)QDir().mkpath(carpeta);
+    return carpeta;
 }
 
 QString rutaDescripcionFactura()

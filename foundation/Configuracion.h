@@ -19,6 +19,11 @@
 // executable's folder, or the folder of the QUENVALIA_INI file when that variable is set.
 [[nodiscard]] QString carpetaPrograma();
 
+// The "Exportados" folder inside carpetaPrograma(), where exported lists and saved documents
+// are proposed; created when missing. Its path even when it could not be created (a save
+// dialog then starts elsewhere).
+[[nodiscard]] QString carpetaExportados();
+
 // "Descripción factura.txt" in carpetaPrograma().
 [[nodiscard]] QString rutaDescripcionFactura();
 

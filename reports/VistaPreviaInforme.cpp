@@ -1,9 +1,11 @@
 #include "VistaPreviaInforme.h"
 
+#include "Configuracion.h"
 #include "Mensajes.h"
 #include "PintorInforme.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileDialog>
 #include <QIcon>
 #include <QPrinter>
@@ -68,8 +70,8 @@ VistaPreviaInforme::~VistaPreviaInforme() = default;
 
 void VistaPreviaInforme::actGuardarPdfExecute()
 {
-    const QString propuesta
-            = (modelo_.nombre.isEmpty() ? u"Informe"_s : modelo_.nombre) + u".pdf"_s;
+    const QString nombre = (modelo_.nombre.isEmpty() ? u"Informe"_s : modelo_.nombre) + u".pdf"_s;
+    const QString propuesta = QDir(carpetaExportados()).filePath(nombre);
     const EleccionFicheroPdf &elegir = elegirFicheroPdf();
     const QString ruta = elegir ? elegir(this, propuesta)
                                 : QFileDialog::getSaveFileName(this, u"Guardar PDF"_s, propuesta,

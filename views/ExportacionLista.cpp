@@ -851,10 +851,7 @@ bool ExportadorLista::actEnviarPortaPapeles()
 
 QString ExportadorLista::carpetaExportacion()
 {
-    const QString carpeta = QDir(carpetaPrograma()).filePath(u"Exportados"_s);
-    // A folder that cannot be made is left to the save dialog, which starts elsewhere.
-    (void)QDir().mkpath(carpeta);
-    return carpeta;
+    return carpetaExportados();
 }
 
 QString ExportadorLista::filtroDialogo(QStringView pares)

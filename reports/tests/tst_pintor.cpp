@@ -1,3 +1,4 @@
+#include "AjustesPrueba.h"
 #include "Herramientas.h"
 #include "Informe.h"
 #include "MaquetadorInforme.h"
@@ -11,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -136,6 +138,7 @@ void TstPintor::init()
     mensajes_ = std::make_unique<MensajesGrabados>();
     carpeta_ = std::make_unique<QTemporaryDir>();
     QVERIFY(carpeta_->isValid());
+    aislarAjustes(*carpeta_);
 }
 
 void TstPintor::cleanup()
@@ -320,7 +323,9 @@ void TstPintor::guardarPdfDesdeVistaPrevia()
     VistaPreviaInforme vista(maquetarInforme(informeTresPaginas(lineas)));
     vista.accionGuardarPdf()->trigger();
 
-    QCOMPARE(propuesta, u"Factura F-0012.pdf"_s);
+    // Proposed in the export folder beside the program, made when missing.
+    QCOMPARE(propuesta, carpeta_->filePath(u"Exportados/Factura F-0012.pdf"_s));
+    QVERIFY(QFileInfo(carpeta_->filePath(u"Exportados"_s)).isDir());
     QCOMPARE(!ruta.isEmpty() && QFile::exists(ruta), escrito);
     QList<MensajesGrabados::Registro> esperados;
     if (!ruta.isEmpty() && !escrito)
