@@ -86,6 +86,8 @@ TformGSimple::TformGSimple(const DatasetTabla &dataset, const Definicion &d, QWi
         c.entidad = cv.entidad;
         if (!cv.puntoDecimal)
             c.puntoDecimal = false;
+        if (cv.formato)
+            c.formato = deUtf8(cv.formato);
         if (cv.mayusculas)
             escribirEnMayusculas(c);
         if (cv.ayuda)

@@ -34,11 +34,13 @@ public:
         const char *ayuda = nullptr; // hint
         bool mayusculas = false; // what is typed turns into capitals
         bool mitad = false; // the field's group takes half the width, beside the next one
+        const char *formato = nullptr; // how a real number is shown; nullptr: the general way
     };
 
     struct Requerido
     {
         const char *columna;
+        // nullptr: "El campo '" + the field's caption + "' debe tener un valor.".
         const char *mensaje;
     };
 

@@ -10,6 +10,8 @@
 #include "UnidadProcedimientos.h"
 
 #include <QAbstractItemView>
+#include <QBoxLayout>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -61,6 +63,48 @@ bool esNumerica(esquema::Tipo t)
 {
     return t == esquema::Tipo::Real || t == esquema::Tipo::Entero32 || t == esquema::Tipo::Entero64;
 }
+
+// The month of a date picker's popup with a "Hoy" button under it that picks today's date and
+// closes the popup, as a click on a day does.
+class CalendarioConHoy : public QCalendarWidget
+{
+public:
+    explicit CalendarioConHoy(QWidget *parent)
+        : QCalendarWidget(parent)
+        , hoy_(new QPushButton(QStringLiteral("Hoy"), this))
+    {
+        hoy_->setObjectName(QStringLiteral("bHoy"));
+        hoy_->setAutoDefault(false);
+        if (auto *capa = qobject_cast<QBoxLayout *>(layout())) {
+            capa->addWidget(hoy_);
+            enCapa_ = true;
+        } else {
+            hoy_->hide();
+        }
+        connect(hoy_, &QPushButton::clicked, this, [this] {
+            const QDate hoy = QDate::currentDate();
+            setSelectedDate(hoy);
+            Q_EMIT activated(hoy);
+        });
+    }
+
+    // The month alone leaves no room for the button.
+    QSize sizeHint() const override { return conBoton(QCalendarWidget::sizeHint()); }
+    QSize minimumSizeHint() const override { return conBoton(QCalendarWidget::minimumSizeHint()); }
+
+private:
+    QSize conBoton(QSize tamano) const
+    {
+        if (!enCapa_)
+            return tamano;
+        tamano.rheight() += hoy_->sizeHint().height() + std::max(0, layout()->spacing());
+        tamano.rwidth() = std::max(tamano.width(), hoy_->sizeHint().width());
+        return tamano;
+    }
+
+    QPushButton *hoy_;
+    bool enCapa_ = false;
+};
 
 TformGBase::Modo leerModo(const QString &texto)
 {
@@ -317,6 +361,7 @@ TformGBase::Campo &TformGBase::crearCampo(const QString &columna, Editor tipo,
         e->setDisplayFormat(tipo == Editor::Fecha ? QStringLiteral("dd/MM/yyyy")
                                                   : QStringLiteral("dd/MM/yyyy HH:mm:ss"));
         e->setCalendarPopup(true);
+        e->setCalendarWidget(new CalendarioConHoy(e));
         e->setMinimumDate(fechaVacia);
         e->setSpecialValueText(QStringLiteral(" "));
         e->setMaximumWidth(anchoCaracter * (tipo == Editor::Fecha ? 14 : 22) + 30);
@@ -445,7 +490,7 @@ void TformGBase::ponerValorEditor(Campo &c, const QVariant &valor)
         QString texto;
         if (!nulo) {
             if (c.descriptor && c.descriptor->tipo == esquema::Tipo::Real)
-                texto = formatearNumero(valor.toDouble(), u"");
+                texto = formatearNumero(valor.toDouble(), c.formato);
             else
                 texto = QString::number(valor.toLongLong());
         }
@@ -596,8 +641,12 @@ bool TformGBase::BAceptarClick()
     for (const auto &[columna, mensaje] : requeridos_) {
         const QVariant v = registro_->valor(columna);
         if (v.isNull() || v.toString().isEmpty()) {
-            mensajes().aviso(mensaje);
-            if (Campo *c = campo(columna))
+            Campo *c = campo(columna);
+            mensajes().aviso(!mensaje.isEmpty()
+                                     ? mensaje
+                                     : QStringLiteral("El campo '") + (c ? c->etiqueta : columna)
+                                             + QStringLiteral("' debe tener un valor."));
+            if (c)
                 enfocar(c->editor);
             return false;
         }

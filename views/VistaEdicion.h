@@ -73,6 +73,9 @@ public:
         Editor tipo = Editor::Texto;
         QString etiqueta; // caption, used in messages
         bool puntoDecimal = true; // a typed "." becomes "," (numbers only)
+        // How a real number is shown ("0.0000"); empty: up to 15 significant digits. Without
+        // thousands separators, so that the shown text reads back as the same number.
+        QString formato;
         int entidad = 0; // lookup entity of a code field; 0: none
         QString tablaNombre; // table whose `nombre` is shown in `nombre` for the typed code
         QLabel *nombre = nullptr;
@@ -112,7 +115,8 @@ public:
     void establecerTitulos(const QString &nuevo, const QString &modificar, const QString &zoom);
     void establecerAuditoria(bool escribir) { auditoria_ = escribir; }
     void establecerComprobarCodigo(bool comprobar) { comprobarCodigo_ = comprobar; }
-    void anadirRequerido(const QString &columna, const QString &mensaje);
+    // An empty `mensaje` gives "El campo '" + the field's caption + "' debe tener un valor.".
+    void anadirRequerido(const QString &columna, const QString &mensaje = {});
     void establecerPrimerCampo(QWidget *editor) { primerCampo_ = editor; }
     void establecerCampoFallo(QWidget *editor) { campoFallo_ = editor; }
     // Document module of the kind ("Notas", "Recursos"); `ficheros` accepts dropped files
