@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QIcon>
+#include <QStyle>
 
 using namespace Qt::StringLiterals;
 
@@ -42,10 +43,24 @@ DefinicionLista catalogo(const QString &nombre, const QString &plural, Consulta 
     };
 }
 
+// The generic "Imprimir", shown but disabled: the list prints nothing of its own.
+void anadirImprimirDesactivado(TformLista &lista)
+{
+    auto *accion = new QAction(
+            QIcon::fromTheme(u"document-print"_s, lista.style()->standardIcon(QStyle::SP_FileIcon)),
+            u"Imprimir"_s, &lista);
+    accion->setObjectName(u"ActImprimir"_s);
+    accion->setEnabled(false);
+    lista.anadirAccion(accion);
+}
+
 // "Etiqueta" of the third-party list: the envelope label of the current row.
 void anadirEtiquetaSobre(TformLista &lista)
 {
-    auto *accion = new QAction(QIcon::fromTheme(u"document-print"_s), u"Etiqueta"_s, &lista);
+    auto *accion = new QAction(
+            QIcon::fromTheme(u"mail-message"_s,
+                             lista.style()->standardIcon(QStyle::SP_FileDialogContentsView)),
+            u"Etiqueta"_s, &lista);
     accion->setObjectName(u"actImprimirDatosSobre"_s);
     accion->setToolTip(u"Imprime los datos del registro actual para sobre"_s);
     accion->setStatusTip(accion->toolTip());
@@ -83,7 +98,11 @@ void registrarListasCompras()
             .comprobarBorrado
             = [](TformLista &, qint64 codigo,
                  const QString &etiqueta) { return comprobarBorradoTercero(codigo, etiqueta); },
-            .alCrear = &anadirEtiquetaSobre,
+            .alCrear =
+                    [](TformLista &lista) {
+                        anadirImprimirDesactivado(lista);
+                        anadirEtiquetaSobre(lista);
+                    },
     });
 
     registrarLista({
@@ -123,6 +142,7 @@ void registrarListasCompras()
                  const QString &nombre) { return comprobarBorradoArticulo(codigo, nombre); },
             .entidadBuscar = 30,
             .buscarRefrescaAntes = true,
+            .alCrear = &anadirImprimirDesactivado,
     });
 
     registrarLista(catalogo(u"Marca"_s, u"Marcas"_s, &Tmd::tcMarca, &Tmd::tMarca, u"marca"_s,

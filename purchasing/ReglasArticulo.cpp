@@ -7,13 +7,6 @@
 
 using namespace Qt::StringLiterals;
 
-std::optional<double> precioVentaDesdeCoste(double precioCoste, double margen)
-{
-    if (margen >= 100)
-        return std::nullopt;
-    return redondear2(precioCoste / (100 - margen) * 100);
-}
-
 QString textoPrecioConIva(double precioVenta, double porcentajeIva)
 {
     return formatearNumero(precioVenta * (100 + porcentajeIva) / 100,

@@ -1,16 +1,14 @@
 #pragma once
 
+#include "ReglasPrecio.h"
+
 #include <QString>
 #include <QStringView>
 
 #include <optional>
 
-// The price rules of the article window, as plain functions.
-
-// Sale price without VAT from the cost price and the margin on the sale price (percent):
-// cost ÷ (100 − margin) × 100, rounded to cents (cost 60 and margin 40 give 100). nullopt for a
-// margin of 100 or more, which has no sale price: the caller keeps the one it had.
-[[nodiscard]] std::optional<double> precioVentaDesdeCoste(double precioCoste, double margen);
+// The price rules of the article window, as plain functions (the sale price from cost and
+// margin is shared with the demonstration data, in ReglasPrecio.h).
 
 // The sale price with VAT as the article window shows it: price × (100 + VAT %) ÷ 100 in the
 // format "###,###,###,##0.00;-###,###,###,##0.00;0" ("116,00", "1.234,50", "0").

@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -34,7 +36,13 @@ const TformGSimple::Definicion &definicion()
             .titulos
             = {"Añadir Artículo...", "Modificación de Artículo...", "Visualización de Artículo..."},
             .primerCampo = "nombre",
-            .requeridos = {{"nombre", "El campo Nombre debe tener un valor."}},
+            // An emptied catalogue code would slip past the unique key (NULLs differ) and hide
+            // the article from the list, whose joins need all four.
+            .requeridos = {{"nombre", "El campo Nombre debe tener un valor."},
+                           {"codigofamilia", nullptr},
+                           {"codigomarca", nullptr},
+                           {"codigomodelo", nullptr},
+                           {"codigotercero", nullptr}},
             .campos
             = {{.columna = "codigofamilia",
                 .etiqueta = "Familia",
@@ -63,16 +71,19 @@ const TformGSimple::Definicion &definicion()
                 .etiqueta = "P. Coste",
                 .grupo = "Precio ",
                 .pestana = "Datos",
-                .mitad = true},
+                .mitad = true,
+                .formato = "0.0000"},
                {.columna = "precioventa",
                 .etiqueta = "PVP",
                 .grupo = "Precio ",
                 .pestana = "Datos",
-                .ayuda = "Precio de Venta (sin IVA)"},
+                .ayuda = "Precio de Venta (sin IVA)",
+                .formato = "0.0000"},
                {.columna = "porcentajeiva",
                 .etiqueta = "% IVA",
                 .grupo = "Precio ",
-                .pestana = "Datos"},
+                .pestana = "Datos",
+                .formato = "0.0"},
                {.columna = "porcentajebeneficio",
                 .etiqueta = "% Margen de beneficio",
                 .grupo = "Precio ",
@@ -86,11 +97,13 @@ const TformGSimple::Definicion &definicion()
                 .etiqueta = "Stock Mínimo",
                 .grupo = "Stock ",
                 .pestana = "Datos",
-                .mitad = true},
+                .mitad = true,
+                .formato = "0.00"},
                {.columna = "stock",
                 .etiqueta = "Stock actual",
                 .grupo = "Stock ",
-                .pestana = "Datos"},
+                .pestana = "Datos",
+                .formato = "0.00"},
                {.columna = "codigobarras",
                 .etiqueta = "Código Barras",
                 .grupo = "Código de barras (EAN13, EAN8) ",
@@ -113,6 +126,8 @@ const TformGSimple::Definicion &definicion()
 }
 
 const QColor colorFoco(192, 220, 192);
+// Characters a barcode may be typed with.
+constexpr int longitudCodigoBarras = 13;
 
 // An empty field counts as 0; a text that is not a number gives nothing.
 std::optional<double> numero(const QLineEdit *campo)
@@ -141,7 +156,6 @@ TformGArticulo::TformGArticulo(QWidget *parent)
     : TformGSimple(md().tMaterial, definicion(), parent)
 {
     QLineEdit *barras = editor("codigobarras");
-    barras->setMaxLength(13);
     barras->setMinimumWidth(fontMetrics().horizontalAdvance(u"0000000000000"_s) + 24);
     barras->setMaximumWidth(barras->minimumWidth());
     if (modo() == Modo::Zoom)
@@ -249,8 +263,16 @@ bool TformGArticulo::editando()
     return registro().estado() != Registro::Estado::Navegar;
 }
 
+void TformGArticulo::ponerNumero(const char *columna, double valor)
+{
+    editor(columna)->setText(formatearNumero(valor, campo(QString::fromLatin1(columna))->formato));
+}
+
 void TformGArticulo::registroMostrado()
 {
+    // Only typing is limited: a longer code stored by other means is shown and kept whole.
+    QLineEdit *barras = editor("codigobarras");
+    barras->setMaxLength(std::max(longitudCodigoBarras, static_cast<int>(barras->text().size())));
     if (modo() == Modo::Nuevo) {
         codigoBarrasInicial_.clear();
         // A new article shows its default codes without their names until a code is left.
@@ -274,7 +296,7 @@ void TformGArticulo::calcularPrecioVenta()
     if (!coste || !margen)
         return;
     if (const std::optional<double> venta = precioVentaDesdeCoste(*coste, *margen))
-        editor("precioventa")->setText(formatearNumero(*venta, u""));
+        ponerNumero("precioventa", *venta);
 }
 
 void TformGArticulo::mostrarPrecioConIva()
@@ -334,10 +356,8 @@ void TformGArticulo::bCalcularPrecioCosteClick()
 void TformGArticulo::txtDescuentoExit()
 {
     if (editando())
-        editor("preciocompra")
-                ->setText(formatearNumero(precioCosteCalculadora(txtPrecioCompraCalculo->text(),
-                                                                 txtDescuento->text()),
-                                          u""));
+        ponerNumero("preciocompra",
+                    precioCosteCalculadora(txtPrecioCompraCalculo->text(), txtDescuento->text()));
     pnlCalculo->hide();
 }
 
@@ -359,7 +379,7 @@ bool TformGArticulo::antesDeGuardar()
         }
         if (existe.valor) {
             mensajes().aviso(u"El código de barras introducido pertenece a otro artículo."_s);
-            editor("codigobarras")->setFocus();
+            enfocar(editor("codigobarras"));
             return false;
         }
     }

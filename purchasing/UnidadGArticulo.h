@@ -50,6 +50,8 @@ protected:
 private:
     QLineEdit *editor(const char *columna);
     bool editando();
+    // Shows a number the view worked out in the field of `columna`, as the field shows its value.
+    void ponerNumero(const char *columna, double valor);
     void calcularPrecioVenta();
     void mostrarPrecioConIva();
     bool teclaCalculo(QLineEdit *campo, QKeyEvent *tecla);

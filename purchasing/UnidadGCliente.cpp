@@ -148,7 +148,7 @@ TformGCliente::TformGCliente(QWidget *parent)
     poner(g, 2, 1, u"Fecha alta"_s, u"fechaalta"_s, Editor::Fecha);
     poner(g, 3, 0, u"Precio hora"_s, u"preciohora"_s);
     poner(g, 3, 1, u"Precio km"_s, u"preciodesplazamiento"_s);
-    poner(g, 4, 0, u"% descuento"_s, u"porcentajedto"_s);
+    poner(g, 4, 0, u"% descuento"_s, u"porcentajedto"_s).formato = u"0.0"_s;
     poner(g, 4, 1, u"Riesgo máximo"_s, u"riesgomaximo"_s);
     poner(g, 5, 0, u"Deuda alcanzada"_s, u"deudaalcanzada"_s);
     // The account code is all digits, wider than the letters the default width counts.

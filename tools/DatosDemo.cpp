@@ -2,6 +2,7 @@
 
 #include "CodigoEan.h"
 #include "DescriptorTabla.h"
+#include "ReglasPrecio.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -93,8 +94,7 @@ struct Articulo
     QStringView modelo;
     int proveedor;
     double precioCompra;
-    double porcentajeBeneficio;
-    double precioVenta; // precioCompra × (1 + porcentajeBeneficio / 100)
+    double porcentajeBeneficio; // margin on the sale price, as the article window works it
     double stock;
     double stockMinimo;
     QStringView codigoBarras; // twelve (EAN-13) or seven (EAN-8) digits; the check digit is added
@@ -102,37 +102,37 @@ struct Articulo
 
 constexpr Articulo articulos[] = {
         {u"Ordenador de sobremesa Albor Office 5 (i5, 16 GB, SSD 512 GB)", u"AO5-16-512", 0, 0,
-         u"Office 5", 6, 489.00, 25, 611.25, 6, 2, u"843700100015"},
+         u"Office 5", 6, 489.00, 25, 6, 2, u"843700100015"},
         {u"Portátil Nimbo Pro 14 (i7, 16 GB, SSD 1 TB)", u"NP14-16-1T", 1, 1, u"Pro 14", 6, 742.00,
-         22, 905.24, 4, 1, u"843700200014"},
+         22, 4, 1, u"843700200014"},
         {u"Portátil Nimbo Air 13 (i5, 8 GB, SSD 256 GB)", u"NA13-8-256", 1, 1, u"Air 13", 6, 455.00,
-         25, 568.75, 3, 1, u"843700200021"},
-        {u"Impresora láser Cierzo LX-200 monocromo", u"CLX200", 2, 2, u"LX-200", 7, 118.00, 30,
-         153.40, 5, 2, u"843700300017"},
+         25, 3, 1, u"843700200021"},
+        {u"Impresora láser Cierzo LX-200 monocromo", u"CLX200", 2, 2, u"LX-200", 7, 118.00, 30, 5,
+         2, u"843700300017"},
         {u"Impresora multifunción Cierzo MF-450 color", u"CMF450", 2, 2, u"MF-450", 7, 236.50, 28,
-         302.72, 2, 1, u"843700300024"},
+         2, 1, u"843700300024"},
         {u"Tóner negro Cierzo LX-200 (3.000 páginas)", u"T-LX200-N", 3, 2, u"LX-200", 7, 34.20, 40,
-         47.88, 18, 5, u"843700300031"},
+         18, 5, u"843700300031"},
         {u"Papel A4 80 g, paquete de 500 hojas", u"PAP-A4-80", 3, 4, u"Estándar A4", 8, 3.20, 45,
-         4.64, 120, 40, u"843700500019"},
-        {u"Conmutador Tramontana 24 puertos gigabit", u"TS-24G", 4, 3, u"TS-24G", 7, 96.00, 35,
-         129.60, 3, 1, u"843700400012"},
-        {u"Punto de acceso Wi-Fi Tramontana AX1800", u"TAP-AX18", 4, 3, u"AX1800", 7, 54.00, 35,
-         72.90, 7, 2, u"843700400029"},
-        {u"Disco SSD Albor 1 TB SATA", u"ASSD-1T", 5, 0, u"S1000", 6, 52.00, 30, 67.60, 10, 3,
+         120, 40, u"843700500019"},
+        {u"Conmutador Tramontana 24 puertos gigabit", u"TS-24G", 4, 3, u"TS-24G", 7, 96.00, 35, 3,
+         1, u"843700400012"},
+        {u"Punto de acceso Wi-Fi Tramontana AX1800", u"TAP-AX18", 4, 3, u"AX1800", 7, 54.00, 35, 7,
+         2, u"843700400029"},
+        {u"Disco SSD Albor 1 TB SATA", u"ASSD-1T", 5, 0, u"S1000", 6, 52.00, 30, 10, 3,
          u"843700100022"},
-        {u"Disco externo Nimbo 2 TB USB-C", u"NEXT-2T", 5, 1, u"E2000", 6, 61.00, 30, 79.30, 1, 2,
+        {u"Disco externo Nimbo 2 TB USB-C", u"NEXT-2T", 5, 1, u"E2000", 6, 61.00, 30, 1, 2,
          u"843700200038"},
-        {u"Memoria USB Nimbo 64 GB USB 3.2", u"NUSB-64", 5, 1, u"U64", 6, 6.50, 60, 10.40, 40, 10,
+        {u"Memoria USB Nimbo 64 GB USB 3.2", u"NUSB-64", 5, 1, u"U64", 6, 6.50, 60, 40, 10,
          u"843700200045"},
         {u"Teclado inalámbrico Ponent K300 (distribución española)", u"PK300-ES", 6, 4, u"K300", 6,
-         14.00, 40, 19.60, 12, 4, u"843700500026"},
-        {u"Ratón óptico inalámbrico Ponent M220", u"PM220", 6, 4, u"M220", 8, 9.00, 45, 13.05, 15,
-         5, u"843700500033"},
-        {u"Latiguillo de red RJ45 categoría 6, 2 m", u"TL-C6-2M", 4, 3, u"Cat 6", 7, 2.40, 50, 3.60,
-         60, 20, u"8437012"},
-        {u"Cartucho de tinta negra Cierzo MF-450", u"T-MF450-N", 3, 2, u"MF-450", 8, 18.00, 40,
-         25.20, 25, 6, u"8437013"},
+         14.00, 40, 12, 4, u"843700500026"},
+        {u"Ratón óptico inalámbrico Ponent M220", u"PM220", 6, 4, u"M220", 8, 9.00, 45, 15, 5,
+         u"843700500033"},
+        {u"Latiguillo de red RJ45 categoría 6, 2 m", u"TL-C6-2M", 4, 3, u"Cat 6", 7, 2.40, 50, 60,
+         20, u"8437012"},
+        {u"Cartucho de tinta negra Cierzo MF-450", u"T-MF450-N", 3, 2, u"MF-450", 8, 18.00, 40, 25,
+         6, u"8437013"},
 };
 
 struct Tecnico
@@ -307,6 +307,8 @@ bool DatosDemo::cargarTodo()
         qint64 modelo = 0;
         if (!asegurar("modelo", {{"nombre", a.modelo.toString()}}, {}, modelo))
             return false;
+        // Every margin of the table is below 100, so each article has a sale price.
+        const double precioVenta = *precioVentaDesdeCoste(a.precioCompra, a.porcentajeBeneficio);
         if (!asegurar("material",
                       {{"nombre", a.nombre.toString()},
                        {"codigotercero", codigosTercero.at(a.proveedor)},
@@ -317,7 +319,7 @@ bool DatosDemo::cargarTodo()
                        {"fecha", hoy.addMonths(-3).startOfDay()},
                        {"preciocompra", a.precioCompra},
                        {"porcentajebeneficio", a.porcentajeBeneficio},
-                       {"precioventa", a.precioVenta},
+                       {"precioventa", precioVenta},
                        {"porcentajeiva", 21.0},
                        {"porcentajedto", 0.0},
                        {"stock", a.stock},

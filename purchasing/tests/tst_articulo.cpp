@@ -15,9 +15,13 @@
 #include "UnidadGArticulo.h"
 #include "UnidadModuloDatos.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QDateTimeEdit>
 #include <QFile>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,6 +29,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -54,6 +60,17 @@ private Q_SLOTS:
     void zoomDibujaSinCambiarElCodigo();
     void codigoDeOtroArticulo_data();
     void codigoDeOtroArticulo();
+    void codigoBarrasLargoSeConserva_data();
+    void codigoBarrasLargoSeConserva();
+    void codigoBarrasTecleadoHasta13();
+    void codigoCatalogoRequerido_data();
+    void codigoCatalogoRequerido();
+    void seleccionCatalogo_data();
+    void seleccionCatalogo();
+    void numerosConSusDecimales_data();
+    void numerosConSusDecimales();
+    void fechaModPrecioHoy_data();
+    void fechaModPrecioHoy();
     void eliminar_data();
     void eliminar();
     void catalogoEnUso_data();
@@ -99,6 +116,7 @@ void TstArticulo::init()
 void TstArticulo::cleanup()
 {
     mensajes_.reset();
+    abrirSeleccionCodigo = nullptr;
 }
 
 qint64 TstArticulo::insertar(const QString &sql, const Parametros &parametros)
@@ -275,21 +293,21 @@ void TstArticulo::precioVenta_data()
     QTest::addColumn<QString>("venta"); // shown afterwards; the article had 55
 
     QTest::newRow("60 y 40 al dejar el coste")
-            << u"modificar"_s << u"60"_s << u"40"_s << false << u"100"_s;
+            << u"modificar"_s << u"60"_s << u"40"_s << false << u"100,0000"_s;
     QTest::newRow("60 y 40 al dejar el margen")
-            << u"modificar"_s << u"60"_s << u"40"_s << true << u"100"_s;
-    QTest::newRow("nuevo, margen 0") << u"nuevo"_s << u"10"_s << u"0"_s << false << u"10"_s;
+            << u"modificar"_s << u"60"_s << u"40"_s << true << u"100,0000"_s;
+    QTest::newRow("nuevo, margen 0") << u"nuevo"_s << u"10"_s << u"0"_s << false << u"10,0000"_s;
     QTest::newRow("redondeado a céntimos")
-            << u"modificar"_s << u"10"_s << u"30"_s << true << u"14,29"_s;
+            << u"modificar"_s << u"10"_s << u"30"_s << true << u"14,2900"_s;
     QTest::newRow("margen vacío cuenta 0")
-            << u"modificar"_s << u"12,5"_s << QString() << false << u"12,5"_s;
+            << u"modificar"_s << u"12,5"_s << QString() << false << u"12,5000"_s;
     QTest::newRow("margen 100 no cambia el precio")
-            << u"modificar"_s << u"60"_s << u"100"_s << true << u"55"_s;
+            << u"modificar"_s << u"60"_s << u"100"_s << true << u"55,0000"_s;
     QTest::newRow("margen 120 no cambia el precio")
-            << u"modificar"_s << u"60"_s << u"120"_s << false << u"55"_s;
+            << u"modificar"_s << u"60"_s << u"120"_s << false << u"55,0000"_s;
     QTest::newRow("coste que no es número")
-            << u"modificar"_s << u"6x"_s << u"40"_s << false << u"55"_s;
-    QTest::newRow("zoom no calcula") << u"zoom"_s << u"60"_s << u"40"_s << false << u"55"_s;
+            << u"modificar"_s << u"6x"_s << u"40"_s << false << u"55,0000"_s;
+    QTest::newRow("zoom no calcula") << u"zoom"_s << u"60"_s << u"40"_s << false << u"55,0000"_s;
 }
 
 void TstArticulo::precioVenta()
@@ -355,8 +373,8 @@ void TstArticulo::calculadoraConTeclado()
     coste->setFocus();
     QTest::keyClick(coste, '+');
     QVERIFY(vista.panelCalculo()->isVisible());
-    QCOMPARE(coste->text(), u"30"_s); // the "+" is swallowed
-    QCOMPARE(vista.campoPrecioCompraCalculo()->text(), u"30"_s);
+    QCOMPARE(coste->text(), u"30,0000"_s); // the "+" is swallowed
+    QCOMPARE(vista.campoPrecioCompraCalculo()->text(), u"30,0000"_s);
     QCOMPARE(QApplication::focusWidget(), vista.campoPrecioCompraCalculo());
 
     vista.campoPrecioCompraCalculo()->clear();
@@ -366,25 +384,25 @@ void TstArticulo::calculadoraConTeclado()
     QTest::keyClicks(vista.campoDescuento(), u"15"_s);
     QTest::keyClick(vista.campoDescuento(), Qt::Key_Return);
     QVERIFY(!vista.panelCalculo()->isVisible());
-    QCOMPARE(coste->text(), u"170"_s);
+    QCOMPARE(coste->text(), u"170,0000"_s);
     // Going to the calculator left the cost field, with the cost it had (30, margin 40); the
     // new cost waits until the cost or the margin is left again.
-    QCOMPARE(campo(vista, "precioventa")->text(), u"50"_s);
+    QCOMPARE(campo(vista, "precioventa")->text(), u"50,0000"_s);
     coste->setFocus();
     QTest::keyClick(coste, Qt::Key_Return);
-    QCOMPARE(campo(vista, "precioventa")->text(), u"283,33"_s);
+    QCOMPARE(campo(vista, "precioventa")->text(), u"283,3300"_s);
 
     // From "Stock actual" too; "." typed becomes ",".
     QLineEdit *stock = campo(vista, "stock");
     stock->setFocus();
     QTest::keyClick(stock, '+');
     QVERIFY(vista.panelCalculo()->isVisible());
-    QCOMPARE(vista.campoPrecioCompraCalculo()->text(), u"170"_s);
+    QCOMPARE(vista.campoPrecioCompraCalculo()->text(), u"170,0000"_s);
     QTest::keyClick(vista.campoPrecioCompraCalculo(), Qt::Key_Return);
     QTest::keyClicks(vista.campoDescuento(), u"12.5"_s);
     QCOMPARE(vista.campoDescuento()->text(), u"12,5"_s);
     vista.txtDescuentoExit();
-    QCOMPARE(coste->text(), u"148,75"_s);
+    QCOMPARE(coste->text(), u"148,7500"_s);
     QVERIFY(vista.BAceptarClick());
     QCOMPARE(valor(u"SELECT preciocompra FROM material"_s).toDouble(), 148.75);
 }
@@ -502,12 +520,16 @@ void TstArticulo::codigoDeOtroArticulo()
     QLineEdit *barras = campo(vista, "codigobarras");
     barras->setText(tecleado);
     campo(vista, "nombre")->setFocus();
+    // Accepted while "Características" is in front.
+    auto *pestanas = vista.findChild<QTabWidget *>();
+    pestanas->setCurrentIndex(1);
     QCOMPARE(vista.BAceptarClick(), !rechazado);
     if (rechazado) {
         QCOMPARE(mensajes_->registros(),
                  (QList<MensajesGrabados::Registro> {
                          {Mensajes::Tipo::Aviso,
                           u"El código de barras introducido pertenece a otro artículo."_s}}));
+        QCOMPARE(pestanas->tabText(pestanas->currentIndex()), u"Datos"_s);
         QCOMPARE(QApplication::focusWidget(), barras);
         QVERIFY(vista.isVisible());
     } else {
@@ -517,6 +539,245 @@ void TstArticulo::codigoDeOtroArticulo()
                                    + QString::number(codigo))
                                      .toString();
     QCOMPARE(guardado, rechazado ? propio : normalizarCodigoEan(tecleado).value_or(tecleado));
+}
+
+void TstArticulo::codigoBarrasLargoSeConserva_data()
+{
+    QTest::addColumn<QString>("modo");
+    QTest::addColumn<QString>("guardado"); // stored by other means than the view
+
+    QTest::newRow("modificar, 14 dígitos") << u"modificar"_s << u"59012341234571"_s;
+    QTest::newRow("modificar, 30 caracteres")
+            << u"modificar"_s << u"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123"_s;
+    QTest::newRow("zoom, 14 dígitos") << u"zoom"_s << u"59012341234571"_s;
+}
+
+void TstArticulo::codigoBarrasLargoSeConserva()
+{
+    QFETCH(QString, modo);
+    QFETCH(QString, guardado);
+
+    abrir(qPrintable(modo), articulo(u"Lector"_s, guardado));
+    {
+        TformGArticulo vista;
+        mostrar(vista);
+        QLineEdit *barras = campo(vista, "codigobarras");
+        // Shown whole, neither completed nor drawn.
+        QCOMPARE(barras->text(), guardado);
+        QCOMPARE(vista.imagenCodigoBarras(), dibujarCodigoBarras({}));
+        if (modo == u"modificar") {
+            // Typing cannot make it longer than it is.
+            barras->setFocus();
+            barras->end(false);
+            QTest::keyClick(barras, Qt::Key_9);
+            QCOMPARE(barras->text(), guardado);
+            QVERIFY(vista.BAceptarClick());
+        } else {
+            vista.BCancelarClick();
+        }
+    }
+    QCOMPARE(valor(u"SELECT codigobarras FROM material"_s).toString(), guardado);
+    QVERIFY(mensajes_->registros().isEmpty());
+}
+
+void TstArticulo::codigoBarrasTecleadoHasta13()
+{
+    abrir("nuevo");
+    TformGArticulo vista;
+    mostrar(vista);
+    QLineEdit *barras = campo(vista, "codigobarras");
+    barras->setFocus();
+    QTest::keyClicks(barras, u"59012341234571"_s);
+    QCOMPARE(barras->text(), u"5901234123457"_s);
+}
+
+void TstArticulo::codigoCatalogoRequerido_data()
+{
+    QTest::addColumn<QString>("modo");
+    QTest::addColumn<QString>("columna");
+    QTest::addColumn<QString>("etiqueta");
+
+    for (const char *modo : {"nuevo", "modificar"}) {
+        QTest::addRow("%s, familia", modo)
+                << QString::fromLatin1(modo) << u"codigofamilia"_s << u"Familia"_s;
+        QTest::addRow("%s, marca", modo)
+                << QString::fromLatin1(modo) << u"codigomarca"_s << u"Marca"_s;
+        QTest::addRow("%s, modelo", modo)
+                << QString::fromLatin1(modo) << u"codigomodelo"_s << u"Modelo"_s;
+        QTest::addRow("%s, proveedor", modo)
+                << QString::fromLatin1(modo) << u"codigotercero"_s << u"Proveedor"_s;
+    }
+}
+
+void TstArticulo::codigoCatalogoRequerido()
+{
+    QFETCH(QString, modo);
+    QFETCH(QString, columna);
+    QFETCH(QString, etiqueta);
+
+    // An article just like the one the view would store, but for the emptied code: without the
+    // check the unique key would let the copy in.
+    QVERIFY(articulo(u"Radio"_s) > 0);
+    abrir(qPrintable(modo), modo == u"nuevo" ? 0 : articulo(u"Radio portátil"_s));
+    TformGArticulo vista;
+    mostrar(vista);
+    campo(vista, "nombre")->setText(u"Radio"_s);
+    QLineEdit *codigo = campo(vista, qPrintable(columna));
+    codigo->clear();
+    auto *pestanas = vista.findChild<QTabWidget *>();
+    pestanas->setCurrentIndex(1);
+
+    QVERIFY(!vista.BAceptarClick());
+    QCOMPARE(mensajes_->registros(),
+             (QList<MensajesGrabados::Registro> {
+                     {Mensajes::Tipo::Aviso,
+                      u"El campo '"_s + etiqueta + u"' debe tener un valor."_s}}));
+    QCOMPARE(pestanas->tabText(pestanas->currentIndex()), u"Datos"_s);
+    QCOMPARE(QApplication::focusWidget(), codigo);
+    QVERIFY(vista.isVisible());
+    QCOMPARE(valor(u"SELECT COUNT(*) FROM material WHERE nombre = 'Radio'"_s).toString(), u"1"_s);
+    QCOMPARE(valor(u"SELECT COUNT(*) FROM material WHERE "_s + columna + u" IS NULL"_s).toString(),
+             u"0"_s);
+}
+
+void TstArticulo::seleccionCatalogo_data()
+{
+    QTest::addColumn<QString>("columna");
+    QTest::addColumn<int>("entidad");
+    QTest::addColumn<QString>("insercion"); // the row the lookup returns
+    QTest::addColumn<QString>("nombre");
+
+    QTest::newRow("proveedor") << u"codigotercero"_s << 10
+                               << u"INSERT INTO tercero (nombre, tipo) VALUES (:p, 'Proveedor')"_s
+                               << u"Suministros Levante"_s;
+    QTest::newRow("familia") << u"codigofamilia"_s << 90
+                             << u"INSERT INTO familia (nombre) VALUES (:p)"_s << u"Impresoras"_s;
+    QTest::newRow("marca") << u"codigomarca"_s << 50 << u"INSERT INTO marca (nombre) VALUES (:p)"_s
+                           << u"Cierzo"_s;
+    QTest::newRow("modelo") << u"codigomodelo"_s << 80
+                            << u"INSERT INTO modelo (nombre) VALUES (:p)"_s << u"MF-450"_s;
+}
+
+void TstArticulo::seleccionCatalogo()
+{
+    QFETCH(QString, columna);
+    QFETCH(int, entidad);
+    QFETCH(QString, insercion);
+    QFETCH(QString, nombre);
+
+    const qint64 elegido = insertar(insercion, {{u"p"_s, nombre}});
+    QVERIFY(elegido > 1);
+    QList<int> entidades;
+    QList<QWidget *> focos;
+    abrirSeleccionCodigo = [&](int e, QWidget *) {
+        entidades << e;
+        focos << QApplication::focusWidget();
+        return elegido;
+    };
+    abrir("nuevo");
+    TformGArticulo vista;
+    mostrar(vista);
+    QLineEdit *codigo = campo(vista, qPrintable(columna));
+    QLabel *etiquetaNombre = vista.campo(columna)->nombre;
+
+    // "+" in the field, swallowed.
+    codigo->setFocus();
+    QTest::keyClick(codigo, '+');
+    QCOMPARE(codigo->text(), QString::number(elegido));
+    QCOMPARE(etiquetaNombre->text(), nombre);
+
+    // The button beside the field first puts the focus on it.
+    codigo->setText(u"1"_s);
+    etiquetaNombre->clear();
+    campo(vista, "nombre")->setFocus();
+    QHBoxLayout *fila = vista.filaCampo(columna);
+    auto *boton = fila ? qobject_cast<QToolButton *>(fila->itemAt(1)->widget()) : nullptr;
+    QVERIFY(boton);
+    boton->click();
+    QCOMPARE(focos, (QList<QWidget *> {codigo, codigo}));
+    QCOMPARE(entidades, (QList<int> {entidad, entidad}));
+    QCOMPARE(codigo->text(), QString::number(elegido));
+    QCOMPARE(etiquetaNombre->text(), nombre);
+
+    campo(vista, "nombre")->setText(u"Impresora"_s);
+    QVERIFY(vista.BAceptarClick());
+    QCOMPARE(valor(u"SELECT "_s + columna + u" FROM material"_s).toString(),
+             QString::number(elegido));
+}
+
+void TstArticulo::numerosConSusDecimales_data()
+{
+    QTest::addColumn<QString>("columna");
+    QTest::addColumn<double>("guardado");
+    QTest::addColumn<QString>("mostrado");
+
+    QTest::newRow("coste") << u"preciocompra"_s << 12.5 << u"12,5000"_s;
+    QTest::newRow("coste sin separador de miles") << u"preciocompra"_s << 1234.5 << u"1234,5000"_s;
+    QTest::newRow("PVP con más decimales") << u"precioventa"_s << 12.34567 << u"12,3457"_s;
+    QTest::newRow("% IVA") << u"porcentajeiva"_s << 21.0 << u"21,0"_s;
+    QTest::newRow("% IVA redondeado") << u"porcentajeiva"_s << 4.75 << u"4,8"_s;
+    QTest::newRow("stock") << u"stock"_s << 3.14159 << u"3,14"_s;
+    QTest::newRow("stock negativo") << u"stock"_s << -1.5 << u"-1,50"_s;
+    QTest::newRow("stock mínimo") << u"stockminimo"_s << 2.0 << u"2,00"_s;
+}
+
+void TstArticulo::numerosConSusDecimales()
+{
+    QFETCH(QString, columna);
+    QFETCH(double, guardado);
+    QFETCH(QString, mostrado);
+
+    const qint64 codigo = articulo(u"Monitor"_s);
+    VERIFICAR_BD(md().bd.ejecutar(u"UPDATE material SET "_s + columna + u" = :p"_s,
+                                  {{u"p"_s, guardado}}),
+                 md().bd);
+    abrir("modificar", codigo);
+    {
+        TformGArticulo vista;
+        QCOMPARE(campo(vista, qPrintable(columna))->text(), mostrado);
+        // Shown and not touched: the column keeps every decimal it had.
+        QVERIFY(vista.BAceptarClick());
+    }
+    TablaResultado t;
+    VERIFICAR_BD(md().bd.consultar(u"SELECT "_s + columna + u" v FROM material"_s, t), md().bd);
+    QCOMPARE(t.real(0, u"v"), guardado);
+    QVERIFY(mensajes_->registros().isEmpty());
+}
+
+void TstArticulo::fechaModPrecioHoy_data()
+{
+    QTest::addColumn<QVariant>("guardada");
+    QTest::newRow("vacía") << QVariant();
+    QTest::newRow("antigua") << QVariant(QDateTime(QDate(2020, 3, 4), QTime(0, 0)));
+}
+
+void TstArticulo::fechaModPrecioHoy()
+{
+    QFETCH(QVariant, guardada);
+
+    const qint64 codigo = articulo(u"Portátil"_s);
+    VERIFICAR_BD(
+            md().bd.ejecutar(u"UPDATE material SET fechamodprecio = :p"_s, {{u"p"_s, guardada}}),
+            md().bd);
+    abrir("modificar", codigo);
+    {
+        TformGArticulo vista;
+        auto *fecha = vista.findChild<QDateTimeEdit *>(u"fechamodprecio"_s);
+        QVERIFY(fecha && fecha->calendarWidget());
+        auto *hoy = fecha->calendarWidget()->findChild<QPushButton *>(u"bHoy"_s);
+        QVERIFY(hoy);
+        QCOMPARE(hoy->text(), u"Hoy"_s);
+        // It picks the day and closes the calendar, as a click on a day does.
+        QWidget *desplegable = fecha->calendarWidget()->window();
+        QVERIFY(desplegable != &vista);
+        desplegable->show();
+        QVERIFY(QTest::qWaitForWindowExposed(desplegable));
+        hoy->click();
+        QCOMPARE(fecha->date(), QDate::currentDate());
+        QVERIFY(!desplegable->isVisible());
+        QVERIFY(vista.BAceptarClick());
+    }
+    QCOMPARE(valor(u"SELECT fechamodprecio = CURDATE() FROM material"_s).toString(), u"1"_s);
 }
 
 void TstArticulo::eliminar_data()
@@ -571,6 +832,9 @@ void TstArticulo::eliminar()
     const DefinicionLista *definicion = buscarLista(u"TformMaterial");
     QVERIFY(definicion);
     TformLista lista(*definicion);
+    const QAction *imprimir = lista.accion(u"ActImprimir"_s);
+    QVERIFY(imprimir && imprimir->text() == u"Imprimir" && !imprimir->isEnabled()
+            && lista.barra()->actions().contains(imprimir));
     QVERIFY(lista.localizar(codigo));
     if (avisos.isEmpty())
         mensajes_->responder(true);

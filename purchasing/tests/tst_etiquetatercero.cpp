@@ -97,6 +97,9 @@ void TstEtiquetaTercero::accion()
     QCOMPARE(etiqueta->text(), u"Etiqueta"_s);
     QCOMPARE(etiqueta->toolTip(), u"Imprime los datos del registro actual para sobre"_s);
     QVERIFY(lista.barra()->actions().contains(etiqueta));
+    const QAction *imprimir = lista.accion(u"ActImprimir"_s);
+    QVERIFY(imprimir && imprimir->text() == u"Imprimir" && !imprimir->isEnabled()
+            && lista.barra()->actions().contains(imprimir));
 }
 
 void TstEtiquetaTercero::etiqueta_data()

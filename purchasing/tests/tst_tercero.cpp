@@ -163,6 +163,8 @@ private Q_SLOTS:
     void nombreRequeridoVuelveAGeneral();
     void puntoDecimal_data();
     void puntoDecimal();
+    void descuentoConUnDecimal_data();
+    void descuentoConUnDecimal();
     void introRecorreGeneral();
     void formaPago();
 
@@ -597,6 +599,36 @@ void TstTercero::puntoDecimal()
                                    t),
                  md().bd);
     QCOMPARE(t.real(0, u"v"), 1.5);
+}
+
+void TstTercero::descuentoConUnDecimal_data()
+{
+    QTest::addColumn<QVariant>("guardado");
+    QTest::addColumn<QString>("mostrado");
+    QTest::newRow("entero") << QVariant(5.0) << u"5,0"_s;
+    QTest::newRow("más decimales") << QVariant(7.25) << u"7,3"_s;
+    QTest::newRow("vacío") << QVariant() << QString();
+}
+
+void TstTercero::descuentoConUnDecimal()
+{
+    QFETCH(QVariant, guardado);
+    QFETCH(QString, mostrado);
+    const qint64 codigo = tercero(u"Talleres Sur"_s);
+    VERIFICAR_BD(md().bd.ejecutar(u"UPDATE tercero SET porcentajedto = :p"_s, {{u"p"_s, guardado}}),
+                 md().bd);
+    abrir("modificar", codigo);
+    {
+        TformGCliente vista;
+        QCOMPARE(linea(vista, "porcentajedto")->text(), mostrado);
+        // Shown and not touched: the column keeps what it had.
+        QVERIFY(vista.BAceptarClick());
+    }
+    TablaResultado t;
+    VERIFICAR_BD(md().bd.consultar(u"SELECT porcentajedto v FROM tercero"_s, t), md().bd);
+    QCOMPARE(t.columna(t.indice(u"v")).esNulo(0), guardado.isNull());
+    if (!guardado.isNull())
+        QCOMPARE(t.real(0, u"v"), guardado.toDouble());
 }
 
 void TstTercero::introRecorreGeneral()

@@ -3,6 +3,7 @@
 #include "DescriptorTabla.h"
 #include "EjecutorScript.h"
 #include "OrdenesAdmin.h"
+#include "ReglasPrecio.h"
 
 #include "EntradaFija.h"
 #include <QRegularExpression>
@@ -396,10 +397,19 @@ void TstAdmin::datosDemoCoherentes()
         QVERIFY(!articulos.texto(i, u"familia").isEmpty());
         QVERIFY(!articulos.texto(i, u"marca").isEmpty());
         QVERIFY(!articulos.texto(i, u"modelo").isEmpty());
-        const double venta = articulos.real(i, u"preciocompra")
-                * (1 + articulos.real(i, u"porcentajebeneficio") / 100);
-        QVERIFY2(qAbs(venta - articulos.real(i, u"precioventa")) < 0.005, qPrintable(ean));
+        // The margin is on the sale price, as the article window works it out.
+        const std::optional<double> venta = precioVentaDesdeCoste(
+                articulos.real(i, u"preciocompra"), articulos.real(i, u"porcentajebeneficio"));
+        QVERIFY2(venta, qPrintable(ean));
+        QVERIFY2(articulos.real(i, u"precioventa") == *venta, qPrintable(ean));
     }
+    // Cost 489 with a margin of 25 sells at 652, not at the 611,25 of a mark-up on cost.
+    TablaResultado sobremesa;
+    VERIFICAR_BD(bd_.conexion().consultar(
+                         u"SELECT precioventa FROM material WHERE referencia = 'AO5-16-512'"_s,
+                         sobremesa),
+                 bd_.conexion());
+    QCOMPARE(sobremesa.real(0, u"precioventa"), 652.0);
     QCOMPARE(codigos.size(), articulos.filas());
     QCOMPARE(longitudes, (QSet<qsizetype> {13, 8}));
 
