@@ -24,7 +24,7 @@ struct ErrorBD
 template<typename T>
 struct ResultadoBD
 {
-    T valor{};
+    T valor {};
     ErrorBD error;
 
     bool ok() const { return !error.hay(); }

@@ -66,9 +66,10 @@ Tmd::Tmd()
     tcModelo.establecerConexion(&bd);
     tcModelo.establecerSql(QStringLiteral("SELECT * FROM modelo"));
     tcFactura.establecerConexion(&bd);
-    tcFactura.establecerSql(QStringLiteral(
-            "SELECT t.*, COALESCE(t.importetotal, 0) - COALESCE(t.importecobrado, 0) ImportePendiente, j1.nombre Cliente "
-            "FROM factura t LEFT JOIN tercero j1 ON j1.codigo = t.codigocliente"));
+    tcFactura.establecerSql(
+            QStringLiteral("SELECT t.*, COALESCE(t.importetotal, 0) - COALESCE(t.importecobrado, "
+                           "0) ImportePendiente, j1.nombre Cliente "
+                           "FROM factura t LEFT JOIN tercero j1 ON j1.codigo = t.codigocliente"));
     tcFacturaDetalle.establecerConexion(&bd);
     tcFacturaDetalle.establecerSql(QStringLiteral("SELECT * FROM facturadetalle"));
     tcCobro.establecerConexion(&bd);
