@@ -202,6 +202,16 @@ void registrarListasCompras()
             .preguntaBorrado = u"¿Está seguro que desea eliminar la Factura de proveedor: "_s,
             .errorSinCodigo = u"Atención, la Factura de proveedor actual no tiene código, "
                               "elimínelo antes de continuar."_s,
+            .borradosPrevios
+            = {u"DELETE FROM facturaproveedordetalle WHERE CodigoFactura = :pCodigo"_s},
+            // What was bought leaves the stock again.
+            .devolucionStock
+            = DevolucionStock {.pregunta = u"¿Desea desestocar los materiales de la factura (si "
+                                           "los tiene)?"_s,
+                               .sqlLineas = u"SELECT cantidad, codigomaterial FROM "
+                                            "facturaproveedordetalle WHERE CodigoFactura = "
+                                            ":pCodigo AND codigomaterial is not null"_s,
+                               .sumar = false},
             .exportarCompruebaVacio = true,
     });
 

@@ -9,6 +9,8 @@ namespace {
 using Tipo = SumarioLista::Tipo;
 
 const QString formatoImporte = u",0.00 €;-,0.00 €"_s;
+const QString preguntaDesestocar
+        = u"¿Desea desestocar los materiales de la factura (si los tiene)?"_s;
 
 } // namespace
 
@@ -51,6 +53,13 @@ void registrarListasVentas()
             .preguntaBorrado = u"¿Está seguro que desea eliminar la Factura: "_s,
             .errorSinCodigo
             = u"Atención, la Factura actual no tiene código, elimínelo antes de continuar."_s,
+            .borradosPrevios = {u"DELETE FROM facturadetalle WHERE CodigoFactura = :pCodigo"_s},
+            .devolucionStock
+            = DevolucionStock {.pregunta = preguntaDesestocar,
+                               .sqlLineas = u"SELECT cantidad, codigomaterial FROM facturadetalle "
+                                            "WHERE CodigoFactura = :pCodigo AND codigomaterial "
+                                            "is not null"_s,
+                               .sumar = true},
             .exportarCompruebaVacio = true,
     });
 

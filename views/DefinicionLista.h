@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class TformLista;
@@ -37,6 +38,17 @@ struct ComprobacionBorrado
     QString sql;
     QString prefijo;
     QString sufijo;
+};
+
+// Stock given back when a document with article lines is deleted: after the deletion question
+// the list asks `pregunta`; on Yes every row of `sqlLineas` (columns cantidad and
+// codigomaterial, parameter pCodigo) moves its article's stock, added back when `sumar`, taken
+// off otherwise. The stock moves in the transaction that then deletes the lines and the record.
+struct DevolucionStock
+{
+    QString pregunta;
+    QString sqlLineas;
+    bool sumar = true;
 };
 
 // Everything that makes one list window different from the others: a row of data for the
@@ -71,6 +83,7 @@ struct DefinicionLista
     // Statements with pCodigo run before the record itself is deleted, in this order, all in
     // one transaction with the deletion.
     QStringList borradosPrevios = {};
+    std::optional<DevolucionStock> devolucionStock = {};
 
     // Per-list hooks (empty: the generic behaviour).
     // Texts built at the moment they are shown (work orders take their name from the settings).

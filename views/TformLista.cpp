@@ -30,6 +30,25 @@ namespace {
 
 const QString seccionPosicion = u"Posición final"_s;
 
+// Moves the stock of every article line of the record being deleted. False, with `fallo` set
+// when the failure is not the connection's last error, when a statement fails.
+bool devolverStock(Conexion &bd, const DevolucionStock &devolucion, const Parametros &parametro,
+                   QString &fallo)
+{
+    TablaResultado lineas;
+    if (!bd.consultar(devolucion.sqlLineas, parametro, lineas))
+        return false;
+    for (qsizetype i = 0; i < lineas.filas(); ++i) {
+        const ResultadoBD<bool> movido = actualizarStock(
+                devolucion.sumar, lineas.entero(i, u"codigomaterial"), lineas.real(i, u"cantidad"));
+        if (!movido.ok()) {
+            fallo = movido.error.texto;
+            return false;
+        }
+    }
+    return true;
+}
+
 QIcon icono(QWidget *w, const char *tema, QStyle::StandardPixmap alternativo)
 {
     return QIcon::fromTheme(QString::fromLatin1(tema), w->style()->standardIcon(alternativo));
@@ -463,9 +482,15 @@ void TformLista::ActEliminarExecute()
             : definicion_.preguntaBorrado + etiqueta + u'?';
     if (!mensajes().preguntaSiNo(pregunta))
         return;
+    // The lines go with the record whatever the answer; the stock moves only on Yes.
+    const bool devolver = definicion_.devolucionStock
+            && mensajes().preguntaSiNo(definicion_.devolucionStock->pregunta);
 
-    // Lines and record go together or not at all.
+    // Stock, lines and record go together or not at all.
+    QString fallo;
     bool bien = bd.iniciarTransaccion();
+    if (bien && devolver)
+        bien = devolverStock(bd, *definicion_.devolucionStock, parametro, fallo);
     for (qsizetype i = 0; bien && i < definicion_.borradosPrevios.size(); ++i)
         bien = bd.ejecutar(definicion_.borradosPrevios[i], parametro);
     if (bien)
@@ -474,7 +499,7 @@ void TformLista::ActEliminarExecute()
     if (bien)
         bien = bd.confirmarTransaccion();
     if (!bien) {
-        const QString texto = bd.ultimoError().texto;
+        const QString texto = fallo.isEmpty() ? bd.ultimoError().texto : fallo;
         bd.deshacerTransaccion();
         mensajes().error(texto);
         return;

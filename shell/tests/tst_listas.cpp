@@ -337,6 +337,15 @@ void TstListas::borradosPreviosSoloDelRegistro_data()
             << QStringList {u"INSERT INTO albaranproveedordetalle (codigoalbaran) "
                             "VALUES (7), (8), (7)"_s}
             << QStringList {u"albaranproveedordetalle WHERE codigoalbaran"_s};
+    QTest::newRow("factura") << u"TformFactura"_s
+                             << QStringList {u"INSERT INTO facturadetalle (codigofactura) "
+                                             "VALUES (7), (8), (7)"_s}
+                             << QStringList {u"facturadetalle WHERE codigofactura"_s};
+    QTest::newRow("factura de proveedor")
+            << u"TformFacturaProveedor"_s
+            << QStringList {u"INSERT INTO facturaproveedordetalle (codigofactura) "
+                            "VALUES (8), (7)"_s}
+            << QStringList {u"facturaproveedordetalle WHERE codigofactura"_s};
     QTest::newRow("proyecto") << u"TformProyecto"_s
                               << QStringList {u"INSERT INTO proyectodetalle (codigoproyecto) "
                                               "VALUES (8), (7)"_s}
@@ -513,6 +522,31 @@ void TstListas::particularidades()
              Clases {u"TformCaja"_s});
     QCOMPARE(clasesCon([](const DefinicionLista &d) { return !d.permiteBorrar; }),
              Clases {u"TformEjercicio"_s});
+
+    // The stock question of the two invoice lists: the customer's gives the stock back, the
+    // supplier's takes it off; their statements read the record's article lines only.
+    QCOMPARE(clasesCon([](const DefinicionLista &d) { return d.devolucionStock.has_value(); }),
+             (Clases {u"TformFactura"_s, u"TformFacturaProveedor"_s}));
+    for (const auto &[clase, sumar] :
+         {std::pair {u"TformFactura"_s, true}, std::pair {u"TformFacturaProveedor"_s, false}}) {
+        const DevolucionStock &s = *lista(clase).devolucionStock;
+        QCOMPARE(s.pregunta, u"¿Desea desestocar los materiales de la factura (si los tiene)?"_s);
+        QCOMPARE(s.sumar, sumar);
+        const QString lineas = sumar ? u"facturadetalle"_s : u"facturaproveedordetalle"_s;
+        Conexion &c = md().bd;
+        QVERIFY(c.iniciarTransaccion());
+        TablaResultado leidas;
+        const bool ok = c.ejecutar(u"INSERT INTO "_s + lineas
+                                   + u" (codigofactura, codigomaterial, cantidad) VALUES "
+                                     "(7, 1, 2), (7, NULL, 5), (8, 1, 9)"_s)
+                && c.consultar(s.sqlLineas, Parametros {{u"pCodigo"_s, qint64(7)}}, leidas);
+        const QString error = c.ultimoError().texto;
+        c.deshacerTransaccion();
+        QVERIFY2(ok, qPrintable(error));
+        QCOMPARE(leidas.filas(), qsizetype(1));
+        QCOMPARE(leidas.real(0, u"cantidad"), 2.0);
+        QCOMPARE(leidas.entero(0, u"codigomaterial"), qint64(1));
+    }
     QCOMPARE(clasesCon([](const DefinicionLista &d) { return d.nombreExportacion != nullptr; }),
              Clases {u"TformParte"_s});
 

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -97,6 +98,33 @@ DefinicionLista partes()
     };
 }
 
+// A document whose lines carry articles, deleted with the stock question: "factura" for the
+// customer invoice (the stock comes back), "facturaproveedor" for the supplier's (it leaves).
+DefinicionLista documentoConStock(const QString &tabla, bool sumar)
+{
+    const QString lineas = tabla + u"detalle"_s;
+    return DefinicionLista {
+            .clase = u"TformDocumento"_s,
+            .ventana = u"formDocumento"_s,
+            .titulo = u"Documentos"_s,
+            .clavePosicion = u"Documento"_s,
+            .claveGrid = u"Documentos\\Grid"_s,
+            .consulta = tabla == u"factura" ? &Tmd::tcFactura : &Tmd::tcFacturaProveedor,
+            .tabla = tabla == u"factura" ? &Tmd::tFactura : &Tmd::tFacturaProveedor,
+            .sql = {u"SELECT * FROM "_s + tabla},
+            .tablaEsquema = tabla,
+            .columnaEtiqueta = u"numero"_s,
+            .preguntaBorrado = u"¿Está seguro que desea eliminar la Factura: "_s,
+            .borradosPrevios = {u"DELETE FROM "_s + lineas + u" WHERE CodigoFactura = :pCodigo"_s},
+            .devolucionStock
+            = DevolucionStock {.pregunta = u"¿Desestocar?"_s,
+                               .sqlLineas = u"SELECT cantidad, codigomaterial FROM "_s + lineas
+                                       + u" WHERE CodigoFactura = :pCodigo AND "
+                                         "codigomaterial is not null"_s,
+                               .sumar = sumar},
+    };
+}
+
 } // namespace
 
 class TstLista : public QObject
@@ -120,6 +148,8 @@ private Q_SLOTS:
     void marcaEnUso();
     void parteBorraLineasConUnaPregunta();
     void fallaAMitadNoDejaNadaBorrado();
+    void devolucionDeStock_data();
+    void devolucionDeStock();
     void sinDerechoDeModificacion();
     void escapeCierraDesdeLaRejilla();
     void marcasSiguenLosPaneles();
@@ -380,6 +410,83 @@ void TstLista::fallaAMitadNoDejaNadaBorrado()
     // The list stays usable.
     lista.ActRefrescarExecute();
     QCOMPARE(lista.filas().filas(), qsizetype(1));
+}
+
+void TstLista::devolucionDeStock_data()
+{
+    QTest::addColumn<QString>("tabla");
+    QTest::addColumn<bool>("sumar");
+    QTest::addColumn<QList<bool>>("respuestas"); // deletion question, then the stock one
+    QTest::addColumn<bool>("falla"); // the record's own deletion fails after the stock moved
+    QTest::addColumn<QList<double>>("stocks"); // of articles 1 and 2 afterwards (10 and NULL)
+    QTest::addColumn<bool>("borrada");
+
+    const QList<double> intactos {10, 0};
+    QTest::newRow("cliente: devuelve") << u"factura"_s << true << QList<bool> {true, true} << false
+                                       << QList<double> {13.5, 2} << true;
+    QTest::newRow("cliente: no devuelve, borra igual")
+            << u"factura"_s << true << QList<bool> {true, false} << false << intactos << true;
+    QTest::newRow("proveedor: retira") << u"facturaproveedor"_s << false << QList<bool> {true, true}
+                                       << false << QList<double> {6.5, -2} << true;
+    QTest::newRow("no a la primera: ni segunda pregunta")
+            << u"factura"_s << true << QList<bool> {false} << false << intactos << false;
+    QTest::newRow("falla al borrar: el stock vuelve atrás")
+            << u"factura"_s << true << QList<bool> {true, true} << true << intactos << false;
+}
+
+void TstLista::devolucionDeStock()
+{
+    QFETCH(QString, tabla);
+    QFETCH(bool, sumar);
+    QFETCH(QList<bool>, respuestas);
+    QFETCH(bool, falla);
+    QFETCH(QList<double>, stocks);
+    QFETCH(bool, borrada);
+    const QString cabecera = tabla == u"factura" ? u"codigocliente"_s : u"codigoproveedor"_s;
+    const QString lineas = tabla + u"detalle"_s;
+    const QStringList preparacion {
+            u"INSERT INTO material (codigo, nombre, stock) VALUES (1, 'Tóner', 10), "
+            "(2, 'Papel', NULL)"_s,
+            u"INSERT INTO "_s + tabla + u" (codigo, numero, "_s + cabecera
+                    + (tabla == u"factura" ? u", serie) VALUES (5, '7', 1, ''), (6, '8', 1, '')"_s
+                                           : u") VALUES (5, '7', 1), (6, '8', 1)"_s),
+            // Invoice 5: two lines of article 1, one of article 2, one typed; invoice 6: one.
+            u"INSERT INTO "_s + lineas
+                    + u" (codigofactura, codigomaterial, cantidad) VALUES (5, 1, 3), (5, 1, 0.5), "
+                      "(5, 2, 2), (5, NULL, 4), (6, 1, 100)"_s};
+    for (const QString &sql : preparacion)
+        VERIFICAR_BD(md().bd.ejecutar(sql), md().bd);
+    if (falla) {
+        // The record cannot be deleted: the transaction must take back the stock and the lines.
+        VERIFICAR_BD(md().bd.ejecutar(u"CREATE TRIGGER prueba_no_borrar BEFORE DELETE ON "_s + tabla
+                                      + u" FOR EACH ROW SIGNAL SQLSTATE '45000' SET "
+                                        "MESSAGE_TEXT = 'No se borra'"_s),
+                     md().bd);
+    }
+    const auto quitarDisparador = qScopeGuard(
+            [] { (void)md().bd.ejecutar(u"DROP TRIGGER IF EXISTS prueba_no_borrar"_s); });
+
+    TformLista lista(documentoConStock(tabla, sumar));
+    QVERIFY(lista.localizar(5));
+    for (bool r : respuestas)
+        mensajes_->responder(r);
+    lista.ActEliminarExecute();
+
+    QStringList preguntas {u"¿Está seguro que desea eliminar la Factura: 7?"_s};
+    if (respuestas.first())
+        preguntas << u"¿Desestocar?"_s;
+    QCOMPARE(mensajes_->textos(Mensajes::Tipo::PreguntaSiNo), preguntas);
+    QCOMPARE(mensajes_->textos(Mensajes::Tipo::Error),
+             falla ? QStringList {u"No se borra"_s} : QStringList {});
+    QCOMPARE(contar(u"SELECT COALESCE(stock, 0) * 10 FROM material WHERE codigo = 1"_s) / 10.0,
+             stocks[0]);
+    QCOMPARE(contar(u"SELECT COALESCE(stock, 0) FROM material WHERE codigo = 2"_s),
+             qint64(stocks[1]));
+    QCOMPARE(contar(u"SELECT COUNT(*) FROM "_s + lineas + u" WHERE codigofactura = 5"_s),
+             borrada ? 0 : 4);
+    QCOMPARE(contar(u"SELECT COUNT(*) FROM "_s + tabla + u" WHERE codigo = 5"_s), borrada ? 0 : 1);
+    // The other invoice keeps its line and its stock.
+    QCOMPARE(contar(u"SELECT COUNT(*) FROM "_s + lineas + u" WHERE codigofactura = 6"_s), 1);
 }
 
 void TstLista::sinDerechoDeModificacion()
