@@ -43,17 +43,6 @@ DefinicionLista catalogo(const QString &nombre, const QString &plural, Consulta 
     };
 }
 
-// The generic "Imprimir", shown but disabled: the list prints nothing of its own.
-void anadirImprimirDesactivado(TformLista &lista)
-{
-    auto *accion = new QAction(
-            QIcon::fromTheme(u"document-print"_s, lista.style()->standardIcon(QStyle::SP_FileIcon)),
-            u"Imprimir"_s, &lista);
-    accion->setObjectName(u"ActImprimir"_s);
-    accion->setEnabled(false);
-    lista.anadirAccion(accion);
-}
-
 // "Etiqueta" of the third-party list: the envelope label of the current row.
 void anadirEtiquetaSobre(TformLista &lista)
 {
@@ -98,11 +87,7 @@ void registrarListasCompras()
             .comprobarBorrado
             = [](TformLista &, qint64 codigo,
                  const QString &etiqueta) { return comprobarBorradoTercero(codigo, etiqueta); },
-            .alCrear =
-                    [](TformLista &lista) {
-                        anadirImprimirDesactivado(lista);
-                        anadirEtiquetaSobre(lista);
-                    },
+            .alCrear = &anadirEtiquetaSobre,
     });
 
     registrarLista({
@@ -142,7 +127,6 @@ void registrarListasCompras()
                  const QString &nombre) { return comprobarBorradoArticulo(codigo, nombre); },
             .entidadBuscar = 30,
             .buscarRefrescaAntes = true,
-            .alCrear = &anadirImprimirDesactivado,
     });
 
     registrarLista(catalogo(u"Marca"_s, u"Marcas"_s, &Tmd::tcMarca, &Tmd::tMarca, u"marca"_s,

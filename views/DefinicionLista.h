@@ -78,7 +78,8 @@ struct DefinicionLista
     QString preguntaBorrado = {}; // question prefix; the question is prefix + label + "?"
     QString errorSinCodigo = {}; // Modificar on a row without code; empty: no check
     bool permiteBorrar = true; // false: Eliminar has nothing to run and stays disabled
-    bool borrarPideDerecho = false; // Eliminar and Modificar check the right with its message
+    bool borrarPideDerecho
+            = false; // Añadir, Modificar and Eliminar check the right with its message
     std::vector<ComprobacionBorrado> comprobaciones = {};
     // Statements with pCodigo run before the record itself is deleted, in this order, all in
     // one transaction with the deletion.

@@ -665,7 +665,6 @@ RejillaDatos::RejillaDatos(QWidget *parent)
     vista_->verticalHeader()->setDefaultSectionSize(vista_->fontMetrics().height() + 6);
     vista_->setContextMenuPolicy(Qt::CustomContextMenu);
     cabecera_->setContextMenuPolicy(Qt::CustomContextMenu);
-    vista_->viewport()->installEventFilter(this);
 
     panelGrupos_ = new PanelGrupos(this);
     panelGrupos_->hide();
@@ -698,11 +697,14 @@ RejillaDatos::RejillaDatos(QWidget *parent)
     });
     connect(cabecera_, &QHeaderView::sectionResized, pie_, qOverload<>(&QWidget::update));
     connect(cabecera_, &QHeaderView::sectionMoved, pie_, qOverload<>(&QWidget::update));
+    // The context menu opens only with no modifier key held.
     connect(vista_, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
-        mostrarMenuContextual(vista_->viewport()->mapToGlobal(p), vista_->columnAt(p.x()));
+        if (QGuiApplication::keyboardModifiers() == Qt::NoModifier)
+            mostrarMenuContextual(vista_->viewport()->mapToGlobal(p), vista_->columnAt(p.x()));
     });
     connect(cabecera_, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
-        mostrarMenuContextual(cabecera_->mapToGlobal(p), cabecera_->logicalIndexAt(p));
+        if (QGuiApplication::keyboardModifiers() == Qt::NoModifier)
+            mostrarMenuContextual(cabecera_->mapToGlobal(p), cabecera_->logicalIndexAt(p));
     });
     connect(&modelo_, &ModeloLista::estadoCambiado, this, [this] {
         panelGrupos_->actualizar();
@@ -737,17 +739,6 @@ QTableView *RejillaDatos::vista() const
 QHeaderView *RejillaDatos::cabecera() const
 {
     return cabecera_;
-}
-
-bool RejillaDatos::eventFilter(QObject *objeto, QEvent *evento)
-{
-    // The context menu opens on a right-button release with no modifier held.
-    if (vista_ && objeto == vista_->viewport() && evento->type() == QEvent::MouseButtonRelease) {
-        auto *raton = static_cast<QMouseEvent *>(evento);
-        if (raton->button() == Qt::RightButton && raton->modifiers() != Qt::NoModifier)
-            return true;
-    }
-    return QWidget::eventFilter(objeto, evento);
 }
 
 void RejillaDatos::establecerDatos(const TablaResultado *datos,

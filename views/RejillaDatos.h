@@ -90,9 +90,6 @@ Q_SIGNALS:
     // A panel was shown or hidden from the grid itself (the list's tick marks follow).
     void panelesCambiados();
 
-protected:
-    bool eventFilter(QObject *objeto, QEvent *evento) override;
-
 private:
     class Vista;
     class Cabecera;

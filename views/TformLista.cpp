@@ -193,6 +193,12 @@ TformLista::TformLista(DefinicionLista definicion, QWidget *parent)
                                       "actBuscar", &TformLista::actBuscarExecute);
         anadirAccion(buscar);
     }
+    // The lists have no printed report of their own: the print action is there, disabled.
+    auto *imprimir
+            = new QAction(icono(this, "document-print", QStyle::SP_FileIcon), u"Imprimir"_s, this);
+    imprimir->setObjectName(u"ActImprimir"_s);
+    imprimir->setEnabled(false);
+    anadirAccion(imprimir);
 
     // Escape closes the window wherever the focus is inside it.
     auto *escape = new QAction(this);
@@ -395,6 +401,8 @@ void TformLista::ejecutarVista(const QString &modo, qint64 codigo)
 
 void TformLista::ActNuevoExecute()
 {
+    if (definicion_.borrarPideDerecho && !tienePermisoModificar(definicion_.clase, true))
+        return;
     const int numero = numeroFila();
     ejecutarVista(u"nuevo"_s, 0);
     llenarGrid(numero);

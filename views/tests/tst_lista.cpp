@@ -151,6 +151,8 @@ private Q_SLOTS:
     void devolucionDeStock_data();
     void devolucionDeStock();
     void sinDerechoDeModificacion();
+    void derechoComprobadoAlEjecutar_data();
+    void derechoComprobadoAlEjecutar();
     void escapeCierraDesdeLaRejilla();
     void marcasSiguenLosPaneles();
     void defectoRespondidoNo();
@@ -508,6 +510,40 @@ void TstLista::sinDerechoDeModificacion()
                                .center());
     QVERIFY(aperturas.isEmpty());
     QVERIFY(mensajes_->registros().isEmpty());
+}
+
+void TstLista::derechoComprobadoAlEjecutar_data()
+{
+    QTest::addColumn<QString>("accion");
+    QTest::newRow("añadir") << u"ActNuevo"_s;
+    QTest::newRow("modificar") << u"ActModificar"_s;
+    QTest::newRow("eliminar") << u"ActEliminar"_s;
+}
+
+void TstLista::derechoComprobadoAlEjecutar()
+{
+    // A list that checks the right itself (the cash book) says so when the action runs anyway,
+    // and does nothing.
+    QFETCH(QString, accion);
+    marca(u"Acme"_s);
+    DefinicionLista d = marcas();
+    d.borrarPideDerecho = true;
+    TformLista lista(d);
+    // Like every list, it shows its print action disabled.
+    QVERIFY(lista.accion(u"ActImprimir"_s));
+    QVERIFY(!lista.accion(u"ActImprimir"_s)->isEnabled());
+
+    datosSesion().puedeModificar = false;
+    if (accion == u"ActNuevo")
+        lista.ActNuevoExecute();
+    else if (accion == u"ActModificar")
+        lista.ActModificarExecute();
+    else
+        lista.ActEliminarExecute();
+    QCOMPARE(mensajes_->textos(Mensajes::Tipo::Aviso),
+             QStringList {u"No tiene permisos para realizar esta acción."_s});
+    QVERIFY(aperturas.isEmpty());
+    QCOMPARE(contar(u"SELECT COUNT(*) FROM marca"_s), 1);
 }
 
 void TstLista::escapeCierraDesdeLaRejilla()
