@@ -189,13 +189,7 @@ void registrarListasCompras()
             .borradosPrevios
             = {u"DELETE FROM facturaproveedordetalle WHERE CodigoFactura = :pCodigo"_s},
             // What was bought leaves the stock again.
-            .devolucionStock
-            = DevolucionStock {.pregunta = u"¿Desea desestocar los materiales de la factura (si "
-                                           "los tiene)?"_s,
-                               .sqlLineas = u"SELECT cantidad, codigomaterial FROM "
-                                            "facturaproveedordetalle WHERE CodigoFactura = "
-                                            ":pCodigo AND codigomaterial is not null"_s,
-                               .sumar = false},
+            .devolucionStock = devolucionStockFactura(u"facturaproveedordetalle"_s, false),
             .exportarCompruebaVacio = true,
     });
 

@@ -9,8 +9,6 @@ namespace {
 using Tipo = SumarioLista::Tipo;
 
 const QString formatoImporte = u",0.00 €;-,0.00 €"_s;
-const QString preguntaDesestocar
-        = u"¿Desea desestocar los materiales de la factura (si los tiene)?"_s;
 
 } // namespace
 
@@ -54,12 +52,7 @@ void registrarListasVentas()
             .errorSinCodigo
             = u"Atención, la Factura actual no tiene código, elimínelo antes de continuar."_s,
             .borradosPrevios = {u"DELETE FROM facturadetalle WHERE CodigoFactura = :pCodigo"_s},
-            .devolucionStock
-            = DevolucionStock {.pregunta = preguntaDesestocar,
-                               .sqlLineas = u"SELECT cantidad, codigomaterial FROM facturadetalle "
-                                            "WHERE CodigoFactura = :pCodigo AND codigomaterial "
-                                            "is not null"_s,
-                               .sumar = true},
+            .devolucionStock = devolucionStockFactura(u"facturadetalle"_s, true),
             .exportarCompruebaVacio = true,
     });
 

@@ -51,6 +51,17 @@ struct DevolucionStock
     bool sumar = true;
 };
 
+// The stock question of an invoice whose lines, in `tablaLineas`, point at their invoice by
+// CodigoFactura: customer invoices give the stock back (`sumar`), supplier invoices take it off.
+inline DevolucionStock devolucionStockFactura(const QString &tablaLineas, bool sumar)
+{
+    return {QStringLiteral("¿Desea desestocar los materiales de la factura (si los tiene)?"),
+            QStringLiteral("SELECT cantidad, codigomaterial FROM ") + tablaLineas
+                    + QStringLiteral(" WHERE CodigoFactura = :pCodigo AND codigomaterial is "
+                                     "not null"),
+            sumar};
+}
+
 // Everything that makes one list window different from the others: a row of data for the
 // generic list view. Texts are the system's own and are shown as they stand.
 struct DefinicionLista

@@ -6,7 +6,6 @@
 #include "Mensajes.h"
 
 #include <QClipboard>
-#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -849,11 +848,6 @@ bool ExportadorLista::actEnviarPortaPapeles()
     return true;
 }
 
-QString ExportadorLista::carpetaExportacion()
-{
-    return carpetaExportados();
-}
-
 QString ExportadorLista::filtroDialogo(QStringView pares)
 {
     const QList<QStringView> partes = pares.split(u'|');
@@ -909,7 +903,7 @@ bool ExportadorLista::exportarFichero(Formato formato)
     peticion.titulo = u"Exportar "_s + parametros_.nombre + dato.accion;
     peticion.filtro = filtroDialogo(dato.filtro);
     peticion.extension = dato.extension.toString();
-    peticion.carpeta = carpetaExportacion();
+    peticion.carpeta = carpetaExportados();
     peticion.nombre = parametros_.nombre;
     const QString ruta = elegirFichero ? elegirFichero(peticion) : QString();
     if (ruta.isEmpty())

@@ -101,10 +101,6 @@ public:
     bool actEnviarTodosTexto();
     bool actEnviarPortaPapeles();
 
-    // The "Exportados" folder inside carpetaPrograma(), created when missing; its path even when
-    // it could not be created.
-    static QString carpetaExportacion();
-
     // "desc|pattern|desc|pattern" pairs in QFileDialog's form "desc (pattern);;...", the
     // pattern added only when the description does not already end with it.
     static QString filtroDialogo(QStringView pares);

@@ -622,7 +622,7 @@ void TestExportacion::carpetaExportados()
 
     // An existing folder is used as it is.
     QVERIFY(escribir(QDir(carpeta).filePath(u"anterior.txt"_s), "x"));
-    QCOMPARE(ExportadorLista::carpetaExportacion(), carpeta);
+    QCOMPARE(::carpetaExportados(), carpeta);
     QVERIFY(QFile::exists(QDir(carpeta).filePath(u"anterior.txt"_s)));
 }
 
