@@ -1,11 +1,15 @@
 #include "ListasAdministracion.h"
 
+#include "RegistroEdicion.h"
 #include "RegistroListas.h"
+#include "UnidadGUsuario.h"
 
 using namespace Qt::StringLiterals;
 
-void registrarListasAdministracion()
+void registrarVentanasAdministracion()
 {
+    registrarVistaEdicion(u"TformGUsuario"_s, &fabricar<TformGUsuario>);
+
     registrarLista({
             .clase = u"TformUsuario"_s,
             .ventana = u"formUsuario"_s,

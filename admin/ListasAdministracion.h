@@ -1,5 +1,5 @@
 #pragma once
 
-// The list windows of administration: users and fiscal years. Called once at start, before
-// the main window opens any list.
-void registrarListasAdministracion();
+// The list windows and edit views of administration: users and fiscal years. Called once at start,
+// before the main window opens any list.
+void registrarVentanasAdministracion();

@@ -16,18 +16,16 @@ const TformGSimple::Definicion &definicion()
             = {"Añadir Usuario...", "Modificación de Usuario...", "Visualización de Usuario..."},
             .primerCampo = "fecha",
             .campoFallo = "fecha",
-            .requeridos = {{"nick", "El campo Nick debe tener un valor."},
-                           {"nombre", "El campo Nombre debe tener un valor."}},
             .campos
             = {{.columna = "fecha", .etiqueta = "Fecha", .editor = TformGBase::Editor::FechaHora},
                {.columna = "nick"},
                {.columna = "nombre", .etiqueta = "Nombre completo"},
                {.columna = "contrasena", .editor = TformGBase::Editor::Contrasena},
                {.columna = "email", .etiqueta = "E-Mail"},
-               {.columna = "codigodepartamento",
-                .etiqueta = "Departamento",
-                .entidad = 21,
-                .tablaNombre = "departamento"},
+               {
+                       .columna = "codigodepartamento",
+                       .etiqueta = "Departamento",
+               },
                {.columna = "modificacion", .editor = TformGBase::Editor::Casilla},
                {.columna = "administrador", .editor = TformGBase::Editor::Casilla},
                {.columna = "accesoweb",
@@ -48,6 +46,9 @@ const TformGSimple::Definicion &definicion()
 
 TformGUsuario::TformGUsuario(QWidget *parent)
     : TformGSimple(md().tUsuario, definicion(), parent)
+{ }
+
+void TformGUsuario::registroMostrado()
 {
     if (modo() != Modo::Nuevo)
         contrasenaRecordada_ = registro().texto(u"contrasena");

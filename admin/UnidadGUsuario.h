@@ -11,6 +11,7 @@ public:
     explicit TformGUsuario(QWidget *parent = nullptr);
 
 protected:
+    void registroMostrado() override;
     bool antesDeGuardar() override;
 
 private:

@@ -1,11 +1,18 @@
 #include "ListasAgenda.h"
 
+#include "RegistroEdicion.h"
 #include "RegistroListas.h"
+#include "UnidadGNota.h"
+#include "UnidadGRecurso.h"
 
 using namespace Qt::StringLiterals;
 
-void registrarListasAgenda()
+void registrarVentanasAgenda()
 {
+    registrarVistaEdicion(u"TformGNota"_s, &fabricar<TformGNota>);
+    registrarVistaEdicion(u"TformGRecurso"_s, &fabricar<TformGRecurso>,
+                          {EntidadSeleccion::Recurso});
+
     registrarLista({
             .clase = u"TformContacto"_s,
             .ventana = u"formContacto"_s,

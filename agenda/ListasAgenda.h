@@ -1,5 +1,5 @@
 #pragma once
 
-// The list windows of the agenda: contacts, resources, notes, domains and projects. Called
-// once at start, before the main window opens any list.
-void registrarListasAgenda();
+// The list windows and edit views of the agenda: contacts, resources, notes, domains and projects.
+// Called once at start, before the main window opens any list.
+void registrarVentanasAgenda();

@@ -13,7 +13,6 @@ const TformGSimple::Definicion &definicion()
             .titulos = {"Añadir Nota...", "Modificación de Nota...", "Visualización de Nota..."},
             .primerCampo = "fechaalta",
             .campoFallo = "asunto",
-            .requeridos = {{"asunto", "El campo Asunto debe tener un valor."}},
             .campos = {{.columna = "fechaalta",
                         .etiqueta = "Fecha",
                         .editor = TformGBase::Editor::FechaHora},

@@ -7,6 +7,8 @@
 
 namespace {
 
+using Lado = TformGSimple::Lado;
+
 // Location of the resources entered in this window, which does not ask for one.
 QVariant ubicacionPorDefecto()
 {
@@ -19,7 +21,6 @@ const TformGSimple::Definicion &definicion()
             .titulos = {"Añadir Recurso...", "Modificación de Recurso...",
                         "Visualización de Recurso..."},
             .comprobarCodigo = false,
-            .requeridos = {{"nombre", "El campo Nombre debe tener un valor."}},
             .campos = {
                     {.columna = "nombre", .grupo = "", .pestana = "Datos"},
                     {.columna = "tipo",
@@ -31,8 +32,10 @@ const TformGSimple::Definicion &definicion()
                      .pestana = "Datos"},
                     {.columna = "version", .grupo = "", .pestana = "Datos"},
                     {.columna = "fechaalta", .etiqueta = "Fecha", .grupo = "", .pestana = "Datos"},
-                    {.columna = "fechainicio", .grupo = "Proyecto ", .pestana = "Datos",
-                     .mitad = true},
+                    {.columna = "fechainicio",
+                     .grupo = "Proyecto ",
+                     .pestana = "Datos",
+                     .lado = Lado::Izquierda},
                     {.columna = "fechafin", .grupo = "Proyecto ", .pestana = "Datos"},
                     {.columna = "fechaplazoentrega",
                      .etiqueta = "Fecha entrega",
@@ -53,8 +56,11 @@ const TformGSimple::Definicion &definicion()
                                  QStringLiteral("Completado")},
                      .grupo = "Proyecto ",
                      .pestana = "Datos"},
-                    {.columna = "fechacompra", .etiqueta = "F. compra", .grupo = "Hardware ",
-                     .pestana = "Datos", .mitad = true},
+                    {.columna = "fechacompra",
+                     .etiqueta = "F. compra",
+                     .grupo = "Hardware ",
+                     .pestana = "Datos",
+                     .lado = Lado::Derecha},
                     {.columna = "fechafingarantia",
                      .etiqueta = "F. fin garantía",
                      .grupo = "Hardware ",
@@ -87,9 +93,12 @@ const TformGSimple::Definicion &definicion()
 
 TformGRecurso::TformGRecurso(QWidget *parent)
     : TformGSimple(md().tRecurso, definicion(), parent)
+{ }
+
+void TformGRecurso::registroMostrado()
 {
     // The table requires a location the window has no field for: a row without one gets the
     // default, or it could never be stored.
-    if (modo() == Modo::Modificar && registroValido() && registro().texto(u"ubicacion").isEmpty())
+    if (modo() == Modo::Modificar && registro().texto(u"ubicacion").isEmpty())
         registro().asignar(u"ubicacion", ubicacionPorDefecto());
 }

@@ -9,4 +9,7 @@ class TformGRecurso : public TformGSimple
 
 public:
     explicit TformGRecurso(QWidget *parent = nullptr);
+
+protected:
+    void registroMostrado() override;
 };

@@ -1,6 +1,7 @@
 #include "Formatos.h"
 
 #include <QList>
+#include <algorithm>
 
 #include <cmath>
 
@@ -332,4 +333,12 @@ QString formatearHora(QTime hora)
 QString formatearFechaHora(const QDateTime &momento)
 {
     return momento.isValid() ? momento.toString(u"dd/MM/yyyy hh:mm:ss") : QString();
+}
+
+QString textoCodigoPostal(const QString &cp)
+{
+    const QString t = cp.trimmed();
+    if (t.isEmpty() || !std::all_of(t.begin(), t.end(), [](QChar c) { return c.isDigit(); }))
+        return cp;
+    return t.rightJustified(5, u'0');
 }

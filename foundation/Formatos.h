@@ -53,3 +53,7 @@
 [[nodiscard]] QString formatearHora(QTime hora);
 // "dd/MM/yyyy hh:mm:ss"; "" for an invalid moment.
 [[nodiscard]] QString formatearFechaHora(const QDateTime &momento);
+
+// A postcode as it is written, five digits with its leading zeros ("8001" gives "08001"); a
+// text that is not a whole number is left as it is, "" stays "".
+[[nodiscard]] QString textoCodigoPostal(const QString &cp);

@@ -215,8 +215,10 @@ bool Registro::comprobarRequeridos()
     const auto &cols = dataset_.tabla().columnas;
     for (size_t k = 0; k < cols.size(); ++k) {
         if (cols[k].requerido && vacio(valores_[k])) {
-            mensajes().aviso(QStringLiteral("El campo '") + etiquetaDe(cols[k])
-                             + QStringLiteral("' debe tener un valor."));
+            mensajes().aviso(cols[k].mensajeRequerido
+                                     ? QString::fromUtf8(cols[k].mensajeRequerido)
+                                     : QStringLiteral("El campo '") + etiquetaDe(cols[k])
+                                             + QStringLiteral("' debe tener un valor."));
             return false;
         }
     }

@@ -1,5 +1,6 @@
 #include "UnidadProcedimientos.h"
 
+#include "Formatos.h"
 #include "Registro.h"
 #include "UnidadModuloDatos.h"
 #include "Windows1252.h"
@@ -274,7 +275,8 @@ std::vector<std::pair<QString, QVariant>> valoresContactoDeTercero(const Registr
             {u"direccionparticular"_s, tercero.valor(u"direccion")},
             {u"codigotercero"_s, QVariant::fromValue(tercero.codigo())},
             {u"direccionempresa"_s,
-             componerDireccionEmpresa(tercero.texto(u"direccion"), tercero.texto(u"cp"),
+             componerDireccionEmpresa(tercero.texto(u"direccion"),
+                                      textoCodigoPostal(tercero.texto(u"cp")),
                                       tercero.texto(u"poblacion"), tercero.texto(u"provincia"))},
     };
 }

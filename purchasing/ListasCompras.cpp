@@ -1,10 +1,16 @@
 #include "ListasCompras.h"
 
 #include "InformeEtiquetaSobre.h"
+#include "RegistroEdicion.h"
 #include "RegistroListas.h"
 #include "ReglasArticulo.h"
 #include "TformLista.h"
+#include "UnidadGArticulo.h"
 #include "UnidadGCliente.h"
+#include "UnidadGFamilia.h"
+#include "UnidadGMarca.h"
+#include "UnidadGModelo.h"
+#include "UnidadGenerarCodigos.h"
 
 #include <QAction>
 #include <QIcon>
@@ -60,8 +66,19 @@ void anadirEtiquetaSobre(TformLista &lista)
 
 } // namespace
 
-void registrarListasCompras()
+void registrarVentanasCompras()
 {
+    registrarVistaEdicion(
+            u"TformGCliente"_s, &fabricar<TformGCliente>,
+            {EntidadSeleccion::Proveedor, EntidadSeleccion::Cliente, EntidadSeleccion::Tercero});
+    registrarVistaEdicion(u"TformGArticulo"_s, &fabricar<TformGArticulo>,
+                          {EntidadSeleccion::Articulo});
+    registrarVistaEdicion(u"TformGFamilia"_s, &fabricar<TformGFamilia>,
+                          {EntidadSeleccion::Familia});
+    registrarVistaEdicion(u"TformGMarca"_s, &fabricar<TformGMarca>, {EntidadSeleccion::Marca});
+    registrarVistaEdicion(u"TformGModelo"_s, &fabricar<TformGModelo>, {EntidadSeleccion::Modelo});
+    registrarDialogo(u"TformGenerarCodigos"_s, &fabricar<TformGenerarCodigos>);
+
     registrarLista({
             .clase = u"TformCliente"_s,
             .ventana = u"formCliente"_s,

@@ -29,6 +29,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+using Lado = TformGSimple::Lado;
+
 const TformGSimple::Definicion &definicion()
 {
     using E = TformGBase::Editor;
@@ -36,58 +38,46 @@ const TformGSimple::Definicion &definicion()
             .titulos
             = {"Añadir Artículo...", "Modificación de Artículo...", "Visualización de Artículo..."},
             .primerCampo = "nombre",
-            // An emptied catalogue code would slip past the unique key (NULLs differ) and hide
-            // the article from the list, whose joins need all four.
-            .requeridos = {{"nombre", "El campo Nombre debe tener un valor."},
-                           {"codigofamilia", nullptr},
-                           {"codigomarca", nullptr},
-                           {"codigomodelo", nullptr},
-                           {"codigotercero", nullptr}},
             .campos
-            = {{.columna = "codigofamilia",
-                .etiqueta = "Familia",
-                .entidad = 90,
-                .tablaNombre = "familia",
-                .pestana = "Datos"},
-               {.columna = "codigomarca",
-                .etiqueta = "Marca",
-                .entidad = 50,
-                .tablaNombre = "marca",
-                .pestana = "Datos"},
-               {.columna = "codigomodelo",
-                .etiqueta = "Modelo",
-                .entidad = 80,
-                .tablaNombre = "modelo",
-                .pestana = "Datos"},
-               {.columna = "codigotercero",
-                .etiqueta = "Proveedor",
-                .entidad = 10,
-                .tablaNombre = "tercero",
-                .pestana = "Datos"},
-               {.columna = "nombre", .etiqueta = "Nombre", .pestana = "Datos"},
+            = {{.columna = "codigofamilia", .etiqueta = "Familia", .pestana = "Datos"},
+               {.columna = "codigomarca", .etiqueta = "Marca", .pestana = "Datos"},
+               {.columna = "codigomodelo", .etiqueta = "Modelo", .pestana = "Datos"},
+               {.columna = "codigotercero", .etiqueta = "Proveedor", .pestana = "Datos"},
+               {.columna = "nombre",
+                .etiqueta = "Nombre",
+                .pestana = "Datos",
+                .zoomDesactivado = true},
                {.columna = "referencia", .etiqueta = "Cód. artículo proveedor", .pestana = "Datos"},
                {.columna = "observacion", .etiqueta = "Observación", .pestana = "Datos"},
                {.columna = "preciocompra",
                 .etiqueta = "P. Coste",
                 .grupo = "Precio ",
                 .pestana = "Datos",
-                .mitad = true,
-                .formato = "0.0000"},
+                .lado = Lado::Izquierda,
+                .formato = "0.0000",
+                .alSalir = regla<&TformGArticulo::txtPrecioCompraExit>(),
+                .alPulsarMas = regla<&TformGArticulo::bCalcularPrecioCosteClick>()},
                {.columna = "precioventa",
                 .etiqueta = "PVP",
                 .grupo = "Precio ",
                 .pestana = "Datos",
                 .ayuda = "Precio de Venta (sin IVA)",
-                .formato = "0.0000"},
+                .formato = "0.0000",
+                .alSalir = regla<&TformGArticulo::txtPrecioVentaExit>(),
+                .alPulsarMas = regla<&TformGArticulo::bCalcularPrecioCosteClick>()},
                {.columna = "porcentajeiva",
                 .etiqueta = "% IVA",
                 .grupo = "Precio ",
                 .pestana = "Datos",
-                .formato = "0.0"},
+                .formato = "0.0",
+                .alSalir = regla<&TformGArticulo::txtPorcentajeIvaExit>(),
+                .alPulsarMas = regla<&TformGArticulo::bCalcularPrecioCosteClick>()},
                {.columna = "porcentajebeneficio",
                 .etiqueta = "% Margen de beneficio",
                 .grupo = "Precio ",
-                .pestana = "Datos"},
+                .pestana = "Datos",
+                .alSalir = regla<&TformGArticulo::txtPorcentajeBeneficioExit>(),
+                .alPulsarMas = regla<&TformGArticulo::bCalcularPrecioCosteClick>()},
                {.columna = "fechamodprecio",
                 .etiqueta = "Fecha mod. precio",
                 .editor = E::Fecha,
@@ -97,21 +87,25 @@ const TformGSimple::Definicion &definicion()
                 .etiqueta = "Stock Mínimo",
                 .grupo = "Stock ",
                 .pestana = "Datos",
-                .mitad = true,
-                .formato = "0.00"},
+                .lado = Lado::Derecha,
+                .formato = "0.00",
+                .alPulsarMas = regla<&TformGArticulo::bCalcularPrecioCosteClick>()},
                {.columna = "stock",
                 .etiqueta = "Stock actual",
                 .grupo = "Stock ",
                 .pestana = "Datos",
-                .formato = "0.00"},
+                .formato = "0.00",
+                .alPulsarMas = regla<&TformGArticulo::bCalcularPrecioCosteClick>()},
                {.columna = "codigobarras",
                 .etiqueta = "Código Barras",
                 .grupo = "Código de barras (EAN13, EAN8) ",
                 .pestana = "Datos",
-                .mitad = true},
+                .lado = Lado::Derecha,
+                .alSalir = regla<&TformGArticulo::txtCodigoBarrasExit>()},
                {.columna = "caracteristicas",
                 .editor = E::Multilinea,
-                .pestana = "Características"}},
+                .pestana = "Características",
+                .lineas = 16}},
             .valoresIniciales =
                     [](Registro &r) {
                         const DatosConfiguracion &c = datosConfiguracion();
@@ -145,25 +139,17 @@ bool saleAOtroCampo(const QEvent *evento)
     return razon != Qt::ActiveWindowFocusReason && razon != Qt::PopupFocusReason;
 }
 
-QFormLayout *formularioDe(QLayout *fila)
-{
-    return fila ? qobject_cast<QFormLayout *>(fila->parent()) : nullptr;
-}
-
 } // namespace
 
 TformGArticulo::TformGArticulo(QWidget *parent)
     : TformGSimple(md().tMaterial, definicion(), parent)
 {
     QLineEdit *barras = editor("codigobarras");
-    barras->setMinimumWidth(fontMetrics().horizontalAdvance(u"0000000000000"_s) + 24);
+    barras->setMinimumWidth(anchoCaracteres(barras, longitudCodigoBarras) + 12);
     barras->setMaximumWidth(barras->minimumWidth());
-    if (modo() == Modo::Zoom)
-        editor("nombre")->setEnabled(false);
 
     bCalcularPrecioCoste = new QPushButton(u"Calcular precio coste"_s, this);
     bCalcularPrecioCoste->setObjectName(u"bCalcularPrecioCoste"_s);
-    bCalcularPrecioCoste->setAutoDefault(false);
     bCalcularPrecioCoste->setFocusPolicy(Qt::NoFocus);
     filaCampo(u"preciocompra"_s)->addWidget(bCalcularPrecioCoste);
     connect(bCalcularPrecioCoste, &QPushButton::clicked, this,
@@ -181,33 +167,9 @@ TformGArticulo::TformGArticulo(QWidget *parent)
     imgCodigoBarras = new QLabel(this);
     imgCodigoBarras->setObjectName(u"imgCodigoBarras"_s);
     imgCodigoBarras->setFixedSize(121, 67);
-    if (QFormLayout *f = formularioDe(filaCampo(u"codigobarras"_s)))
-        f->addRow(QString(), imgCodigoBarras);
+    anadirDebajo(u"codigobarras"_s, imgCodigoBarras);
     imagen_ = dibujarCodigoBarras({});
     imgCodigoBarras->setPixmap(QPixmap::fromImage(imagen_));
-
-    // The stock and the barcode share the column beside the prices.
-    QFormLayout *formStock = formularioDe(filaCampo(u"stock"_s));
-    QFormLayout *formBarras = formularioDe(filaCampo(u"codigobarras"_s));
-    if (formStock && formBarras) {
-        QWidget *grupoStock = formStock->parentWidget();
-        QWidget *grupoBarras = formBarras->parentWidget();
-        for (QGridLayout *rejilla : findChildren<QGridLayout *>()) {
-            const int indice = rejilla->indexOf(grupoStock);
-            if (indice < 0)
-                continue;
-            int fila = 0, columna = 0, filas = 0, columnas = 0;
-            rejilla->getItemPosition(indice, &fila, &columna, &filas, &columnas);
-            rejilla->removeWidget(grupoStock);
-            rejilla->removeWidget(grupoBarras);
-            auto *derecha = new QVBoxLayout;
-            derecha->addWidget(grupoStock);
-            derecha->addWidget(grupoBarras);
-            derecha->addStretch();
-            rejilla->addLayout(derecha, fila, columna);
-            break;
-        }
-    }
 
     // The calculator floats over the prices while it is open; its fields sit between the cost
     // and the sale price in the focus order.
@@ -233,23 +195,7 @@ TformGArticulo::TformGArticulo(QWidget *parent)
     QWidget::setTabOrder(txtPrecioCompraCalculo, txtDescuento);
     QWidget::setTabOrder(txtDescuento, editor("precioventa"));
 
-    for (const char *columna : {"preciocompra", "precioventa", "porcentajeiva",
-                                "porcentajebeneficio", "stockminimo", "stock"}) {
-        if (Campo *c = campo(QString::fromLatin1(columna)))
-            c->alPulsarMas = [this] {
-                bCalcularPrecioCosteClick();
-            };
-    }
-
-    if (auto *memo = qobject_cast<QPlainTextEdit *>(campo(u"caracteristicas"_s)->editor))
-        memo->setFixedHeight(fontMetrics().lineSpacing() * 16 + 12);
-    if (auto *pestanas = findChild<QTabWidget *>())
-        pestanas->addTab(new QWidget(pestanas), u"Foto"_s);
-
-    // The base showed the record before this class was complete.
-    if (registroValido())
-        registroMostrado();
-    ajustarVentana();
+    pestanas()->addTab(new QWidget(pestanas()), u"Foto"_s);
 }
 
 QLineEdit *TformGArticulo::editor(const char *columna)
@@ -265,7 +211,8 @@ bool TformGArticulo::editando()
 
 void TformGArticulo::ponerNumero(const char *columna, double valor)
 {
-    editor(columna)->setText(formatearNumero(valor, campo(QString::fromLatin1(columna))->formato));
+    editor(columna)->setText(
+            formatearNumero(valor, campo(QString::fromLatin1(columna))->control->formato()));
 }
 
 void TformGArticulo::registroMostrado()
@@ -425,18 +372,5 @@ bool TformGArticulo::eventFilter(QObject *objeto, QEvent *evento)
         return false;
     }
 
-    const bool consumido = TformGSimple::eventFilter(objeto, evento);
-    if (evento->type() == QEvent::FocusOut && saleAOtroCampo(evento)) {
-        if (objeto == editor("preciocompra"))
-            txtPrecioCompraExit();
-        else if (objeto == editor("porcentajebeneficio"))
-            txtPorcentajeBeneficioExit();
-        else if (objeto == editor("precioventa"))
-            txtPrecioVentaExit();
-        else if (objeto == editor("porcentajeiva"))
-            txtPorcentajeIvaExit();
-        else if (objeto == editor("codigobarras"))
-            txtCodigoBarrasExit();
-    }
-    return consumido;
+    return TformGSimple::eventFilter(objeto, evento);
 }

@@ -1,13 +1,12 @@
 #pragma once
 
 #include "ErrorBD.h"
-#include "VistaEdicion.h"
+#include "TformGSimple.h"
 
 #include <QString>
 #include <QStringList>
 
 class QPushButton;
-class QTabWidget;
 
 // The lines of the warning that refuses to delete the third party `codigo`: one for every kind
 // of record that still names it (" · Facturas a clientes", " · Pagos", ...), in the fixed order
@@ -25,26 +24,23 @@ class QTabWidget;
 // The third party edit view: tabs "General", "Contacto", "Pie de factura" and "Observación"
 // over tCliente, the payment-method lookup with its name, and the hand-over of the third party's
 // data to a new contact.
-class TformGCliente : public TformGBase
+class TformGCliente : public TformGSimple
 {
     Q_OBJECT
 
 public:
     explicit TformGCliente(QWidget *parent = nullptr);
 
-    QTabWidget *pestanas() const { return pgcPestanas; }
     QPushButton *botonContacto() const { return bContacto; }
 
     // Opens the contact view (class "TformGContacto") in mode "nuevo" with the contact columns
-    // filled from what this view shows, and puts the navigation mode and code back afterwards.
-    // Nothing happens in mode "zoom", when no contact view is registered, or when a typed
-    // number does not read (the field is named to the user).
+    // filled from what this view shows. Nothing happens in mode "zoom", when no contact view is
+    // registered, or when a typed number does not read (the field is named to the user).
     void bContactoClick();
 
 protected:
-    void valoresIniciales() override;
+    void registroMostrado() override;
 
 private:
-    QTabWidget *pgcPestanas = nullptr;
     QPushButton *bContacto = nullptr;
 };

@@ -11,7 +11,6 @@ const TformGSimple::Definicion &definicion()
             = {"Añadir Familia...", "Modificación de Familia...", "Visualización de Familia..."},
             .auditoria = false,
             .primerCampo = "nombre",
-            .requeridos = {{"nombre", "El campo Nombre debe tener un valor."}},
             .campos = {{.columna = "nombre"}, {.columna = "observacion"}},
     };
     return d;

@@ -10,7 +10,6 @@ const TformGSimple::Definicion &definicion()
             .titulos = {"Añadir Marca...", "Modificación de Marca...", "Visualización de Marca..."},
             .auditoria = true,
             .primerCampo = "nombre",
-            .requeridos = {{"nombre", "El campo Nombre debe tener un valor."}},
             .campos = {{.columna = "nombre"}, {.columna = "observacion"}},
     };
     return d;

@@ -11,7 +11,6 @@ const TformGSimple::Definicion &definicion()
             = {"Añadir Modelo...", "Modificación de Modelo...", "Visualización de Modelo..."},
             .auditoria = true,
             .primerCampo = "nombre",
-            .requeridos = {{"nombre", "El campo Nombre debe tener un valor."}},
             .campos = {{.columna = "nombre"}, {.columna = "observacion"}},
     };
     return d;

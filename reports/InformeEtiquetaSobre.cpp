@@ -1,6 +1,7 @@
 #include "InformeEtiquetaSobre.h"
 
 #include "Configuracion.h"
+#include "Formatos.h"
 #include "MaquetadorInforme.h"
 #include "Mensajes.h"
 #include "TablaResultado.h"
@@ -47,7 +48,8 @@ Informe informeEtiquetaSobre(const TablaResultado &tercero, qsizetype fila,
                configuracion.empresaDireccion,
                configuracion.empresaPoblacion + u" - "_s + configuracion.empresaProvincia};
     const QString textosDestinatario[]
-            = {campo(u"nombre"), campo(u"direccion"), campo(u"cp") + u"  "_s + campo(u"poblacion"),
+            = {campo(u"nombre"), campo(u"direccion"),
+               textoCodigoPostal(campo(u"cp")) + u"  "_s + campo(u"poblacion"),
                campo(u"provincia") + u"   ("_s + campo(u"pais") + u')'};
 
     Banda banda;

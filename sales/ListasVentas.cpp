@@ -1,6 +1,10 @@
 #include "ListasVentas.h"
 
+#include "RegistroEdicion.h"
 #include "RegistroListas.h"
+#include "UnidadGContador.h"
+#include "UnidadGFormaPago.h"
+#include "UnidadGSerie.h"
 
 using namespace Qt::StringLiterals;
 
@@ -12,8 +16,13 @@ const QString formatoImporte = u",0.00 €;-,0.00 €"_s;
 
 } // namespace
 
-void registrarListasVentas()
+void registrarVentanasVentas()
 {
+    registrarVistaEdicion(u"TformContadorG"_s, &fabricar<TformContadorG>);
+    registrarVistaEdicion(u"TformGFormaPago"_s, &fabricar<TformGFormaPago>,
+                          {EntidadSeleccion::FormaPago});
+    registrarVistaEdicion(u"TformGSerie"_s, &fabricar<TformGSerie>, {EntidadSeleccion::Serie});
+
     registrarLista({
             .clase = u"TformFactura"_s,
             .ventana = u"formFactura"_s,

@@ -1,5 +1,5 @@
 #pragma once
 
-// The list windows of sales: customer invoices, collections, counters, payment methods and
-// numbering series. Called once at start, before the main window opens any list.
-void registrarListasVentas();
+// The list windows and edit views of sales: customer invoices, collections, counters, payment
+// methods and numbering series. Called once at start, before the main window opens any list.
+void registrarVentanasVentas();

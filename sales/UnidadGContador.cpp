@@ -1,7 +1,7 @@
 #include "UnidadGContador.h"
 
-#include "EstadoNavegacion.h"
 #include "Numeracion.h"
+#include "RegistroEdicion.h"
 #include "UnidadGSerie.h"
 #include "UnidadModuloDatos.h"
 
@@ -21,7 +21,6 @@ const TformGSimple::Definicion &definicion()
             .comprobarCodigo = false,
             .primerCampo = "tabla",
             .campoFallo = "tabla",
-            .requeridos = {{"tabla", "El campo Tabla debe tener un valor"}},
             .campos
             = {{.columna = "tabla",
                 .editor = TformGBase::Editor::ListaFija,
@@ -42,15 +41,18 @@ TformContadorG::TformContadorG(QWidget *parent)
     serie->alPulsarMas = [this] {
         bNuevaSerieClick();
     };
-    auto *bNuevaSerie = new QToolButton(this);
+    bNuevaSerie = new QToolButton(this);
     bNuevaSerie->setObjectName(QStringLiteral("bNuevaSerie"));
     bNuevaSerie->setText(QStringLiteral("+"));
     bNuevaSerie->setToolTip(QStringLiteral("Añade una nueva serie"));
     bNuevaSerie->setFocusPolicy(Qt::NoFocus);
-    bNuevaSerie->setEnabled(modo() != Modo::Zoom);
     filaCampo(QStringLiteral("serie"))->addWidget(bNuevaSerie);
     connect(bNuevaSerie, &QToolButton::clicked, this, &TformContadorG::bNuevaSerieClick);
-    ajustarVentana();
+}
+
+void TformContadorG::registroMostrado()
+{
+    bNuevaSerie->setEnabled(modo() != Modo::Zoom);
 }
 
 void TformContadorG::cargarSeries()
@@ -66,12 +68,6 @@ void TformContadorG::bNuevaSerieClick()
 {
     if (modo() == Modo::Zoom)
         return;
-    const QString modoAnterior = navegacion().modoEdicion;
-    navegacion().modoEdicion = QStringLiteral("nuevo");
-    {
-        TformGSerie serie(this);
-        serie.exec();
-    }
-    navegacion().modoEdicion = modoAnterior;
+    (void)ejecutarVistaEdicion(&fabricar<TformGSerie>, {}, this);
     cargarSeries();
 }

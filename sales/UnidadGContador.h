@@ -2,6 +2,8 @@
 
 #include "TformGSimple.h"
 
+class QToolButton;
+
 // The counter edit view: table, series (with a new series on the spot) and last number.
 class TformContadorG : public TformGSimple
 {
@@ -14,4 +16,10 @@ public:
     void cargarSeries();
     // "Añade una nueva serie": the series view in mode "nuevo", then the list reloaded.
     void bNuevaSerieClick();
+
+protected:
+    void registroMostrado() override;
+
+private:
+    QToolButton *bNuevaSerie = nullptr;
 };

@@ -9,8 +9,6 @@ const TformGSimple::Definicion &definicion()
     static const TformGSimple::Definicion d {
             .titulos = {"Añadir Serie...", "Modificación de Serie...", "Visualización de Serie..."},
             .primerCampo = "nombre",
-            .requeridos = {{"nombre", "El campo Serie debe tener un valor."},
-                           {"tabla", "El campo Tabla debe tener un valor."}},
             .campos = {{.columna = "nombre", .etiqueta = "Serie", .mayusculas = true},
                        {.columna = "tabla",
                         .editor = TformGBase::Editor::ListaFija,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EntidadSeleccion.h"
+
 #include <span>
 #include <string_view>
 
@@ -27,6 +29,18 @@ struct Columna
     bool requerido; // saving the row with this column empty is refused
     const char *etiqueta; // caption in lists and edit views; "" when the column has none
     const char *formato; // display format ("pos;neg;zero" style); "" for the default
+    // A code of another table: the lookup that fills it and the table whose `nombre` is shown
+    // beside it. Ninguna / nullptr for other columns.
+    EntidadSeleccion seleccion = EntidadSeleccion::Ninguna;
+    const char *tablaNombre = nullptr;
+    // The warning when a required column is empty; nullptr: "El campo '" + caption + "' debe
+    // tener un valor.".
+    const char *mensajeRequerido = nullptr;
+    // Width of its editor in characters; 0: from the type and size.
+    int ancho = 0;
+    // Required by the program although the table admits NULL (rows stored by other means may
+    // lack it).
+    bool soloPrograma = false;
 };
 
 struct Tabla

@@ -14,6 +14,39 @@ constexpr const char *unDecimal = ",0.0";
 constexpr const char *dosDecimales = ",0.00";
 constexpr const char *cuatroDecimales = ",0.0000";
 
+// A code column filled through the lookup of `entidad`, showing the `nombre` of `tabla`.
+constexpr Columna codigoDe(Columna c, EntidadSeleccion entidad, const char *tabla)
+{
+    c.seleccion = entidad;
+    c.tablaNombre = tabla;
+    return c;
+}
+
+// A required column with its own warning.
+constexpr Columna conMensaje(Columna c, const char *mensaje)
+{
+    c.mensajeRequerido = mensaje;
+    return c;
+}
+
+// A column the program requires although the table admits NULL.
+constexpr Columna exigida(Columna c, const char *mensaje = nullptr)
+{
+    c.requerido = true;
+    c.soloPrograma = true;
+    c.mensajeRequerido = mensaje;
+    return c;
+}
+
+// A column whose editor is `caracteres` wide.
+constexpr Columna anchura(Columna c, int caracteres)
+{
+    c.ancho = caracteres;
+    return c;
+}
+
+constexpr const char *nombreObligatorio = "El campo Nombre debe tener un valor.";
+
 // The key column (with no label in a few tables), and the audit columns shared by almost
 // every table (a few tables keep the user codes in 32-bit columns).
 constexpr Columna clave {"codigo", Entero64, 0, false, "Código", ""};
@@ -29,15 +62,16 @@ constexpr Columna fecham {"fecham", FechaHora, 0, false, "", ""};
 
 constexpr Columna columnasUsuario[] = {
         clave,
-        {"nick", Texto, 20, true, "Nick", ""},
+        conMensaje({"nick", Texto, 20, true, "Nick", ""}, "El campo Nick debe tener un valor."),
         {"codigocliente", Entero64, 0, false, "Código cliente", ""},
         {"codigotecnico", Entero64, 0, false, "Código técnico", ""},
         {"administrador", Texto, 1, false, "Administrador", ""},
         {"modificacion", Texto, 1, false, "Modificación", ""},
-        {"nombre", Texto, 100, false, "Nombre", ""},
+        exigida({"nombre", Texto, 100, false, "Nombre", ""}, nombreObligatorio),
         {"fecha", FechaHora, 0, false, "", ""},
         {"accesoweb", Texto, 1, false, "Acceso vía web", ""},
-        {"codigodepartamento", Entero64, 0, false, "Cód. dpto.", ""},
+        codigoDe({"codigodepartamento", Entero64, 0, false, "Cód. dpto.", ""},
+                 EntidadSeleccion::Departamento, "departamento"),
         {"email", Texto, 200, false, "Email", ""},
         {"contrasena", Texto, 100, false, "Contraseña", ""},
         codusuarioa,
@@ -47,7 +81,7 @@ constexpr Columna columnasUsuario[] = {
 };
 
 constexpr Columna columnasContador[] = {
-        {"tabla", Texto, 100, true, "Tabla", ""},
+        conMensaje({"tabla", Texto, 100, true, "Tabla", ""}, "El campo Tabla debe tener un valor"),
         {"contador", Entero64, 0, false, "Contador", sinDecimales},
         {"ano", Entero64, 0, false, "Año", ""},
         {"serie", Texto, 2, false, "Serie", ""},
@@ -60,8 +94,8 @@ constexpr Columna columnasContador[] = {
 
 constexpr Columna columnasSerie[] = {
         clave,
-        {"nombre", Texto, 2, true, "Nombre", ""},
-        {"tabla", Texto, 50, true, "Tabla", ""},
+        conMensaje({"nombre", Texto, 2, true, "Nombre", ""}, "El campo Serie debe tener un valor."),
+        conMensaje({"tabla", Texto, 50, true, "Tabla", ""}, "El campo Tabla debe tener un valor."),
         {"mostrarennumero", Texto, 1, false, "Mostrar en factura", ""},
         codusuarioa32,
         codusuariom32,
@@ -78,7 +112,7 @@ constexpr Columna columnasEjercicio[] = {
         {"empresadomicilio", Texto, 150, false, "Empresa - Domicilio", ""},
         {"empresapoblacion", Texto, 100, false, "", ""},
         {"empresaprovincia", Texto, 60, false, "", ""},
-        {"empresacp", Entero64, 0, false, "", ""},
+        {"empresacp", Entero64, 0, false, "", "00000"},
         {"empresatelefono", Texto, 100, false, "", ""},
         {"empresafax", Texto, 100, false, "", ""},
         {"empresaemail", Texto, 255, false, "", ""},
@@ -125,14 +159,14 @@ constexpr Columna columnasDocumento[] = {
 // Master tables.
 
 constexpr Columna columnasTercero[] = {
-        {"nombre", Texto, 100, true, "Nombre", ""},
+        conMensaje({"nombre", Texto, 100, true, "Nombre", ""}, nombreObligatorio),
         {"cif", Texto, 15, false, "CIF", ""},
         {"fechaalta", FechaHora, 0, false, "Fecha Alta", ""},
         {"direccion", Texto, 100, false, "Dirección", ""},
         {"telefono", Texto, 50, false, "Teléfono", ""},
         {"poblacion", Texto, 100, false, "Población", ""},
         {"provincia", Texto, 50, false, "Provincia", ""},
-        {"cp", Entero32, 0, false, "C.P.", ""},
+        {"cp", Entero32, 0, false, "C.P.", "00000"},
         {"personacontacto", Texto, 100, false, "Contacto", ""},
         {"web", Texto, 200, false, "Web", ""},
         {"email", Texto, 200, false, "E-Mail", ""},
@@ -140,10 +174,11 @@ constexpr Columna columnasTercero[] = {
         {"pais", Texto, 45, false, "País", ""},
         {"tipo", Texto, 10, false, "Tipo", ""},
         {"observacion", Texto, 255, false, "Observación", ""},
-        {"ccc", Texto, 20, false, "CCC", ""},
+        anchura({"ccc", Texto, 20, false, "CCC", ""}, 22),
         {"deudaalcanzada", Real, 0, false, "Deuda alcanzada", formatoMoneda},
         clave,
-        {"codigoformapago", Entero64, 0, false, "Código forma pago", ""},
+        codigoDe({"codigoformapago", Entero64, 0, false, "Código forma pago", ""},
+                 EntidadSeleccion::FormaPago, "formapago"),
         {"preciohora", Real, 0, false, "Precio hora", formatoMoneda},
         {"preciomensual", Real, 0, false, "Importe mensual", formatoMoneda},
         {"precioanual", Real, 0, false, "Importe anual", formatoMoneda},
@@ -177,15 +212,19 @@ constexpr Columna columnasMaterial[] = {
         {"stockminimo", Real, 0, false, "Stock mínimo", dosDecimales},
         {"observacion", Texto, 255, false, "Observación", ""},
         {"codigobarras", Texto, 30, false, "Código barras", ""},
-        {"nombre", Texto, 200, false, "Nombre", ""},
+        exigida({"nombre", Texto, 200, false, "Nombre", ""}, nombreObligatorio),
         {"caracteristicas", TextoLargo, 0, false, "Características", ""},
         {"porcentajebeneficio", Real, 0, false, "% beneficio", ""},
         {"porcentajeiva", Real, 0, false, "% IVA", unDecimal},
         clave,
-        {"codigotercero", Entero64, 0, false, "Cód. tercero", ""},
-        {"codigomarca", Entero64, 0, false, "Cód. marca", ""},
-        {"codigofamilia", Entero64, 0, false, "Cód. familia", ""},
-        {"codigomodelo", Entero64, 0, false, "Cód. modelo", ""},
+        codigoDe(exigida({"codigotercero", Entero64, 0, false, "Cód. tercero", ""}),
+                 EntidadSeleccion::Proveedor, "tercero"),
+        codigoDe(exigida({"codigomarca", Entero64, 0, false, "Cód. marca", ""}),
+                 EntidadSeleccion::Marca, "marca"),
+        codigoDe(exigida({"codigofamilia", Entero64, 0, false, "Cód. familia", ""}),
+                 EntidadSeleccion::Familia, "familia"),
+        codigoDe(exigida({"codigomodelo", Entero64, 0, false, "Cód. modelo", ""}),
+                 EntidadSeleccion::Modelo, "modelo"),
         {"avisostockminimo", Texto, 1, false, "Aviso stock mínimo", ""},
         {"porcentajedto", Real, 0, false, "% dto.", unDecimal},
         {"referencia", Texto, 50, false, "Referencia", ""},
@@ -199,7 +238,7 @@ constexpr Columna columnasMaterial[] = {
 };
 
 constexpr Columna columnasFamilia[] = {
-        {"nombre", Texto, 100, true, "Nombre", ""},
+        conMensaje({"nombre", Texto, 100, true, "Nombre", ""}, nombreObligatorio),
         {"observacion", Texto, 255, false, "Observación", ""},
         clave,
         codusuarioa,
@@ -209,7 +248,7 @@ constexpr Columna columnasFamilia[] = {
 };
 
 constexpr Columna columnasMarca[] = {
-        {"nombre", Texto, 100, true, "Nombre", ""},
+        conMensaje({"nombre", Texto, 100, true, "Nombre", ""}, nombreObligatorio),
         {"observacion", Texto, 255, false, "Observación", ""},
         clave,
         codusuarioa,
@@ -219,7 +258,7 @@ constexpr Columna columnasMarca[] = {
 };
 
 constexpr Columna columnasModelo[] = {
-        {"nombre", Texto, 100, true, "Nombre", ""},
+        conMensaje({"nombre", Texto, 100, true, "Nombre", ""}, nombreObligatorio),
         {"observacion", Texto, 255, false, "Observación", ""},
         clave,
         codusuarioa,
@@ -230,7 +269,7 @@ constexpr Columna columnasModelo[] = {
 
 constexpr Columna columnasTecnico[] = {
         clave,
-        {"nombre", Texto, 100, true, "Nombre", ""},
+        conMensaje({"nombre", Texto, 100, true, "Nombre", ""}, nombreObligatorio),
         {"telefono", Texto, 20, false, "Teléfono", ""},
         {"importesueldo", Real, 0, false, "Importe sueldo", formatoMoneda},
         {"fechaalta", FechaHora, 0, false, "Fecha alta", ""},
@@ -249,7 +288,7 @@ constexpr Columna columnasTecnico[] = {
 
 constexpr Columna columnasAccion[] = {
         clave,
-        {"nombre", Texto, 75, true, "Nombre", ""},
+        conMensaje({"nombre", Texto, 75, true, "Nombre", ""}, nombreObligatorio),
         {"fechaalta", FechaHora, 0, false, "Fecha alta", ""},
         {"precio", Real, 0, false, "Precio", formatoMoneda},
         {"descripcion", TextoLargo, 0, false, "Descripción", ""},
@@ -261,7 +300,7 @@ constexpr Columna columnasAccion[] = {
 
 constexpr Columna columnasTipoGasto[] = {
         clave,
-        {"nombre", Texto, 100, true, "Nombre", ""},
+        conMensaje({"nombre", Texto, 100, true, "Nombre", ""}, nombreObligatorio),
         {"importe", Real, 0, false, "Importe", formatoMoneda},
         codusuarioa32,
         codusuariom32,
@@ -271,7 +310,7 @@ constexpr Columna columnasTipoGasto[] = {
 
 constexpr Columna columnasRecurso[] = {
         clave,
-        {"nombre", Texto, 150, true, "Nombre", ""},
+        conMensaje({"nombre", Texto, 150, true, "Nombre", ""}, nombreObligatorio),
         {"tipo", Texto, 40, false, "Tipo", ""},
         {"fechaalta", FechaHora, 0, false, "Fecha alta", ""},
         {"version", Texto, 40, false, "Versión", ""},
@@ -301,7 +340,8 @@ constexpr Columna columnasRecurso[] = {
 constexpr Columna columnasDominio[] = {
         clave,
         {"nombre", Texto, 45, false, "Nombre", ""},
-        {"codigocliente", Entero64, 0, false, "Cód. Cliente", ""},
+        codigoDe({"codigocliente", Entero64, 0, false, "Cód. Cliente", ""},
+                 EntidadSeleccion::Cliente, "tercero"),
         {"fechaalta", FechaHora, 0, false, "Fecha alta", ""},
         {"fechacobro", FechaHora, 0, false, "Fecha cobro", ""},
         {"importecoste", Real, 0, false, "Importe coste", formatoMoneda},
@@ -310,7 +350,8 @@ constexpr Columna columnasDominio[] = {
         {"fisico", Texto, 1, false, "Físico", ""},
         {"ip", Texto, 25, false, "IP", ""},
         {"fechavencimiento", FechaHora, 0, false, "Fecha vencimiento", ""},
-        {"codigoproveedor", Entero64, 0, false, "Cód. proveedor", ""},
+        codigoDe({"codigoproveedor", Entero64, 0, false, "Cód. proveedor", ""},
+                 EntidadSeleccion::Proveedor, "tercero"),
         codusuarioa,
         codusuariom,
         fechaa,
@@ -362,7 +403,8 @@ constexpr Columna columnasFactura[] = {
         {"observacion", Texto, 255, false, "Observación", ""},
         {"importecobrado", Real, 0, false, "Importe cobrado", formatoMoneda},
         clave,
-        {"codigocliente", Entero64, 0, true, "Cód. cliente", ""},
+        codigoDe({"codigocliente", Entero64, 0, true, "Cód. cliente", ""},
+                 EntidadSeleccion::Cliente, "tercero"),
         {"contabiliza", Texto, 1, false, "Contabiliza", ""},
         {"imprimida", Texto, 1, false, "Imprimida", ""},
         {"enviada", Texto, 1, false, "Enviada", ""},
@@ -379,7 +421,8 @@ constexpr Columna columnasFactura[] = {
 constexpr Columna columnasFacturaDetalle[] = {
         clave,
         {"codigofactura", Entero64, 0, false, "Cód. factura", ""},
-        {"codigomaterial", Entero64, 0, false, "Cód. material", ""},
+        codigoDe({"codigomaterial", Entero64, 0, false, "Cód. material", ""},
+                 EntidadSeleccion::Articulo, "material"),
         {"cantidad", Real, 0, false, "Cantidad", dosDecimales},
         {"importe", Real, 0, false, "Importe", formatoMoneda},
         {"precio", Real, 0, false, "Precio", formatoMoneda},
@@ -403,7 +446,8 @@ constexpr Columna columnasCobro[] = {
         {"importe", Real, 0, false, "Importe", formatoMoneda},
         {"descripcion", Texto, 255, false, "Descripción", ""},
         clave,
-        {"codigocliente", Entero64, 0, false, "Cód. cliente", ""},
+        codigoDe({"codigocliente", Entero64, 0, false, "Cód. cliente", ""},
+                 EntidadSeleccion::Cliente, "tercero"),
         codusuarioa,
         codusuariom,
         fechaa,
@@ -419,7 +463,8 @@ constexpr Columna columnasFacturaProveedor[] = {
         {"importeiva", Real, 0, false, "Importe IVA", formatoMoneda},
         {"porcentajedescuento", Real, 0, false, "% dto.", ""},
         {"importedescuento", Real, 0, false, "Importe dto.", formatoMoneda},
-        {"codigoproveedor", Entero64, 0, true, "Cód. proveedor", ""},
+        codigoDe({"codigoproveedor", Entero64, 0, true, "Cód. proveedor", ""},
+                 EntidadSeleccion::Proveedor, "tercero"),
         {"fecha", FechaHora, 0, false, "Fecha", ""},
         {"cobrado", Texto, 1, false, "Pagada", ""},
         {"observacion", Texto, 255, false, "Observación", ""},
@@ -441,7 +486,8 @@ constexpr Columna columnasFacturaProveedor[] = {
 constexpr Columna columnasFacturaProveedorDetalle[] = {
         clave,
         {"codigofactura", Entero64, 0, false, "Cód. factura", ""},
-        {"codigomaterial", Entero64, 0, false, "Cód. material", ""},
+        codigoDe({"codigomaterial", Entero64, 0, false, "Cód. material", ""},
+                 EntidadSeleccion::Articulo, "material"),
         {"concepto", Texto, 150, false, "Concepto", ""},
         {"cantidad", Real, 0, false, "Cantidad", ""},
         {"importe", Real, 0, false, "Importe", formatoMoneda},
@@ -457,7 +503,8 @@ constexpr Columna columnasPago[] = {
         {"importe", Real, 0, false, "Importe", formatoMoneda},
         {"descripcion", Texto, 255, false, "Descripción", ""},
         clave,
-        {"codigoproveedor", Entero64, 0, false, "", ""},
+        codigoDe({"codigoproveedor", Entero64, 0, false, "", ""}, EntidadSeleccion::Proveedor,
+                 "tercero"),
         {"fecha", Fecha, 0, false, "Fecha", ""},
         {"formapago", Texto, 100, false, "", ""},
         codusuarioa,
@@ -469,7 +516,8 @@ constexpr Columna columnasPago[] = {
 constexpr Columna columnasAlbaranProveedor[] = {
         clave,
         {"numero", Texto, 15, false, "Número", ""},
-        {"codigoproveedor", Entero64, 0, true, "Código proveedor", ""},
+        codigoDe({"codigoproveedor", Entero64, 0, true, "Código proveedor", ""},
+                 EntidadSeleccion::Proveedor, "tercero"),
         {"fecha", FechaHora, 0, false, "Fecha", ""},
         {"facturado", Texto, 1, false, "Facturado", ""},
         {"observacion", Texto, 255, false, "Observación", ""},
@@ -482,7 +530,8 @@ constexpr Columna columnasAlbaranProveedor[] = {
 constexpr Columna columnasAlbaranProveedorDetalle[] = {
         clave,
         {"codigoalbaran", Entero64, 0, false, "Código albarán", ""},
-        {"codigomaterial", Entero64, 0, false, "Código material", ""},
+        codigoDe({"codigomaterial", Entero64, 0, false, "Código material", ""},
+                 EntidadSeleccion::Articulo, "material"),
         {"concepto", Texto, 150, false, "Concepto", ""},
         {"cantidad", Real, 0, false, "Cantidad", ""},
         {"importe", Real, 0, false, "Importe", formatoMoneda},
@@ -502,7 +551,8 @@ constexpr Columna columnasGasto[] = {
         {"pagado", Texto, 1, false, "Pagado", ""},
         {"fechapago", FechaHora, 0, false, "Fecha pago", ""},
         clave,
-        {"codigoproveedor", Entero64, 0, false, "Cód. Proveedor", ""},
+        codigoDe({"codigoproveedor", Entero64, 0, false, "Cód. Proveedor", ""},
+                 EntidadSeleccion::Proveedor, "tercero"),
         {"importe2", Real, 0, false, "Importe Otro", formatoMoneda},
         {"numfactura", Texto, 40, false, "Nº Factura", ""},
         {"contabiliza", Texto, 1, false, "Contabiliza", ""},
@@ -523,7 +573,8 @@ constexpr Columna columnasCaja[] = {
         {"fecha", FechaHora, 0, true, "Fecha", ""},
         {"saldo", Real, 0, true, "Saldo", formatoMoneda},
         {"concepto", Texto, 200, true, "Concepto", ""},
-        {"codigotecnico", Entero64, 0, false, "Código técnico", ""},
+        codigoDe({"codigotecnico", Entero64, 0, false, "Código técnico", ""},
+                 EntidadSeleccion::Tecnico, "tecnico"),
         {"importe", Real, 0, true, "Importe", formatoMoneda},
         {"tipo", Texto, 10, false, "Tipo", ""},
         codusuarioa,
@@ -535,7 +586,8 @@ constexpr Columna columnasCaja[] = {
 constexpr Columna columnasChequePagare[] = {
         clave,
         {"fechavencimiento", FechaHora, 0, false, "Fecha vencimiento", ""},
-        {"codigotercero", Entero64, 0, true, "Código tercero", ""},
+        codigoDe({"codigotercero", Entero64, 0, true, "Código tercero", ""},
+                 EntidadSeleccion::Tercero, "tercero"),
         {"importe", Real, 0, false, "Importe", formatoMoneda},
         {"banco", Texto, 100, false, "Banco", ""},
         {"tipo", Texto, 10, true, "Tipo", ""},
@@ -559,13 +611,20 @@ constexpr Columna columnasParteTrabajo[] = {
         {"observacion", Texto, 255, false, "Observación", ""},
         {"facturado", Texto, 1, false, "Facturado", ""},
         clave,
-        {"codigocliente", Entero64, 0, false, "Cód. cliente", ""},
-        {"tecnico1", Entero64, 0, false, "Técnico 1", ""},
-        {"tecnico2", Entero64, 0, false, "Técnico 2", ""},
-        {"tecnico3", Entero64, 0, false, "Técnico 3", ""},
-        {"tecnico4", Entero64, 0, false, "Técnico 4", ""},
-        {"tecnico5", Entero64, 0, false, "Técnico 5", ""},
-        {"tecnico6", Entero64, 0, false, "Técnico 6", ""},
+        codigoDe({"codigocliente", Entero64, 0, false, "Cód. cliente", ""},
+                 EntidadSeleccion::Cliente, "tercero"),
+        codigoDe({"tecnico1", Entero64, 0, false, "Técnico 1", ""}, EntidadSeleccion::Tecnico,
+                 "tecnico"),
+        codigoDe({"tecnico2", Entero64, 0, false, "Técnico 2", ""}, EntidadSeleccion::Tecnico,
+                 "tecnico"),
+        codigoDe({"tecnico3", Entero64, 0, false, "Técnico 3", ""}, EntidadSeleccion::Tecnico,
+                 "tecnico"),
+        codigoDe({"tecnico4", Entero64, 0, false, "Técnico 4", ""}, EntidadSeleccion::Tecnico,
+                 "tecnico"),
+        codigoDe({"tecnico5", Entero64, 0, false, "Técnico 5", ""}, EntidadSeleccion::Tecnico,
+                 "tecnico"),
+        codigoDe({"tecnico6", Entero64, 0, false, "Técnico 6", ""}, EntidadSeleccion::Tecnico,
+                 "tecnico"),
         {"numero", Entero64, 0, false, "Nº", ""},
         {"descontado", Texto, 1, false, "Descontado", ""},
         {"horaentrada", Hora, 0, false, "Hora entrada", ""},
@@ -597,7 +656,8 @@ constexpr Columna columnasParteTrabajoDetalle[] = {
 constexpr Columna columnasParteTrabajoMaterial[] = {
         clave,
         {"codigopartetrabajo", Entero64, 0, true, "Cód. parte trabajo", ""},
-        {"codigomaterial", Entero64, 0, true, "Cód. material", ""},
+        codigoDe({"codigomaterial", Entero64, 0, true, "Cód. material", ""},
+                 EntidadSeleccion::Articulo, "material"),
         {"numalbaran", Texto, 10, false, "Nº albarán", ""},
         {"observacion", Texto, 255, false, "Observación", ""},
         {"codigoproveedor", Entero64, 0, false, "Cód. Proveedor", ""},
@@ -613,7 +673,8 @@ constexpr Columna columnasParteTrabajoMaterial[] = {
 constexpr Columna columnasIncidencia[] = {
         clave,
         {"fecha", FechaHora, 0, false, "Fecha", ""},
-        {"codigocliente", Entero64, 0, false, "Cód. cliente", ""},
+        codigoDe({"codigocliente", Entero64, 0, false, "Cód. cliente", ""},
+                 EntidadSeleccion::Cliente, "tercero"),
         {"importecoste", Real, 0, false, "Importe coste", ""},
         {"importecliente", Real, 0, false, "Importe cliente", ""},
         {"asunto", Texto, 255, false, "Asunto", ""},
@@ -622,13 +683,16 @@ constexpr Columna columnasIncidencia[] = {
         {"fecharesolucion", FechaHora, 0, false, "Fecha resolución", ""},
         {"estado", Texto, 30, false, "Estado", ""},
         {"tipo", Texto, 30, false, "Tipo", ""},
-        {"codigotecnico", Entero64, 0, false, "Cód. técnico", ""},
+        codigoDe({"codigotecnico", Entero64, 0, false, "Cód. técnico", ""},
+                 EntidadSeleccion::Tecnico, "tecnico"),
         {"prioridad", Texto, 10, false, "Prioridad", ""},
         {"contacto", Texto, 100, false, "Contacto", ""},
         {"completado", Entero64, 0, false, "% Completado", ""},
         {"fechavencimiento", FechaHora, 0, false, "Fecha vto.", ""},
-        {"codigorecurso", Entero64, 0, false, "Cód. Recurso", ""},
-        {"codigocontacto", Entero64, 0, false, "Cód. contacto", ""},
+        codigoDe({"codigorecurso", Entero64, 0, false, "Cód. Recurso", ""},
+                 EntidadSeleccion::Recurso, "recurso"),
+        codigoDe({"codigocontacto", Entero64, 0, false, "Cód. contacto", ""},
+                 EntidadSeleccion::Contacto, "contacto"),
         {"aceptada", Texto, 1, false, "", ""},
         codusuarioa,
         codusuariom,
@@ -638,12 +702,15 @@ constexpr Columna columnasIncidencia[] = {
 
 constexpr Columna columnasEntradaSalida[] = {
         clave,
-        {"codigoterceroentrada", Entero64, 0, false, "Cód. tercero entrada", ""},
+        codigoDe({"codigoterceroentrada", Entero64, 0, false, "Cód. tercero entrada", ""},
+                 EntidadSeleccion::Tercero, "tercero"),
         {"incidencia", TextoLargo, 0, false, "Incidencia", ""},
         {"fechaentrada", FechaHora, 0, false, "Fecha entrada", ""},
         {"fechasalida", FechaHora, 0, false, "Fecha salida", ""},
-        {"codigotecnicoentrada", Entero64, 0, false, "Cód. técnico entrada", ""},
-        {"codigotecnicosalida", Entero64, 0, false, "Cód. técnico salida", ""},
+        codigoDe({"codigotecnicoentrada", Entero64, 0, false, "Cód. técnico entrada", ""},
+                 EntidadSeleccion::Tecnico, "tecnico"),
+        codigoDe({"codigotecnicosalida", Entero64, 0, false, "Cód. técnico salida", ""},
+                 EntidadSeleccion::Tecnico, "tecnico"),
         {"codigoincidencia", Entero64, 0, false, "Cód. incidencia", ""},
         {"codigoparte", Entero64, 0, false, "Cód. parte", ""},
         {"resolucion", TextoLargo, 0, false, "Resolución", ""},
@@ -709,7 +776,8 @@ constexpr Columna columnasNota[] = {
         clave,
         {"nombre", TextoLargo, 0, true, "Contenido", ""},
         {"fechaalta", FechaHora, 0, false, "Fecha alta", ""},
-        {"asunto", Texto, 255, true, "Asunto", ""},
+        conMensaje({"asunto", Texto, 255, true, "Asunto", ""},
+                   "El campo Asunto debe tener un valor."),
         codusuarioa,
         codusuariom,
         fechaa,
@@ -718,7 +786,8 @@ constexpr Columna columnasNota[] = {
 
 constexpr Columna columnasProyecto[] = {
         clave,
-        {"codigocliente", Entero64, 0, false, "Cód. cliente", ""},
+        codigoDe({"codigocliente", Entero64, 0, false, "Cód. cliente", ""},
+                 EntidadSeleccion::Cliente, "tercero"),
         {"fecha", FechaHora, 0, false, "Fecha", ""},
         {"observacion", TextoLargo, 0, false, "Observación", ""},
         {"nombre", Texto, 150, true, "", ""},
@@ -733,7 +802,8 @@ constexpr Columna columnasProyectoDetalle[] = {
         {"fechaalta", FechaHora, 0, false, "Fecha alta", ""},
         {"tarea", TextoLargo, 0, false, "Tarea", ""},
         {"realizada", Texto, 1, false, "Realizada", ""},
-        {"codigotecnico", Entero64, 0, false, "Cód. técnico", ""},
+        codigoDe({"codigotecnico", Entero64, 0, false, "Cód. técnico", ""},
+                 EntidadSeleccion::Tecnico, "tecnico"),
         {"color", Entero64, 0, false, "Color", ""},
         {"fecharesolucion", FechaHora, 0, false, "Fecha resolución", ""},
         {"accesocomercial", Texto, 1, false, "Acceso comercial", ""},

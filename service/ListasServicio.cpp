@@ -1,7 +1,10 @@
 #include "ListasServicio.h"
 
 #include "Configuracion.h"
+#include "RegistroEdicion.h"
 #include "RegistroListas.h"
+#include "UnidadGAccion.h"
+#include "UnidadGTecnico.h"
 
 using namespace Qt::StringLiterals;
 
@@ -22,8 +25,12 @@ QString nombrePartes()
 
 } // namespace
 
-void registrarListasServicio()
+void registrarVentanasServicio()
 {
+    registrarVistaEdicion(u"TformGAccion"_s, &fabricar<TformGAccion>, {EntidadSeleccion::Accion});
+    registrarVistaEdicion(u"TformGTecnico"_s, &fabricar<TformGTecnico>,
+                          {EntidadSeleccion::Tecnico});
+
     // Every work order names six technicians; places nobody fills hold the indeterminate one,
     // so the inner joins list them all.
     registrarLista({

@@ -1,5 +1,6 @@
 #pragma once
 
-// The list windows of the technical service: work orders, technicians, actions, incidents and
-// equipment entries and exits. Called once at start, before the main window opens any list.
-void registrarListasServicio();
+// The list windows and edit views of the technical service: work orders, technicians, actions,
+// incidents and equipment entries and exits. Called once at start, before the main window opens any
+// list.
+void registrarVentanasServicio();

@@ -13,7 +13,6 @@ const TformGSimple::Definicion &definicion()
             .titulos
             = {"Añadir Acción...", "Modificación de Acción...", "Visualización de Acción..."},
             .primerCampo = "nombre",
-            .requeridos = {{"nombre", "El campo Nombre debe tener un valor."}},
             .campos
             = {{.columna = "nombre"},
                {.columna = "precio", .etiqueta = "Importe", .puntoDecimal = false},

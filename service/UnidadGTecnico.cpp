@@ -13,7 +13,6 @@ const TformGSimple::Definicion &definicion()
             .titulos
             = {"Añadir Técnico...", "Modificación de Técnico...", "Visualización de Técnico..."},
             .primerCampo = "fechaalta",
-            .requeridos = {{"nombre", "El campo Nombre debe tener un valor."}},
             .campos = {{.columna = "fechaalta",
                         .etiqueta = "Fecha Alta",
                         .editor = TformGBase::Editor::Fecha},

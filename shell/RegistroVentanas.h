@@ -2,6 +2,6 @@
 
 class TformMenuPrincipal;
 
-// Plugs the program's list windows, edit views, dialogs and lookup dialog into the main
-// window. Each unit that provides one of them adds its registration here.
+// Plugs the program's list windows, edit views, dialogs and lookup dialog into the main window,
+// as each library registers them.
 void registrarVentanasPrograma(TformMenuPrincipal &ventana);

@@ -7,6 +7,7 @@
 #include "DatosSesion.h"
 #include "EstadoNavegacion.h"
 #include "Mensajes.h"
+#include "RegistroEdicion.h"
 #include "UnidadModuloDatos.h"
 
 #include <QAction>
@@ -645,23 +646,17 @@ QMdiSubWindow *TformMenuPrincipal::abrirVentanaLista(const QString &nombreVentan
     return hija;
 }
 
-bool TformMenuPrincipal::abrirDialogo(const QString &clase)
+bool TformMenuPrincipal::abrirDialogo(const QString &clase, const AperturaVista &apertura)
 {
     const auto registrado = dialogos_.constFind(clase);
     if (registrado == dialogos_.cend())
         return false;
-    const FabricaDialogo fabrica = *registrado;
-    const std::unique_ptr<QDialog> dialogo = fabrica(this);
-    if (!dialogo)
-        return false;
-    dialogo->exec();
-    return true;
+    return ejecutarVistaEdicion(*registrado, apertura, this) >= 0;
 }
 
 void TformMenuPrincipal::insertarRapido(const QString &claseVista)
 {
     show();
-    navegacion().modoEdicion = u"nuevo"_s;
     abrirDialogo(claseVista);
 }
 
@@ -677,9 +672,7 @@ void TformMenuPrincipal::buscarRapido(int tipoSeleccion, const QString &claseVis
     if (codigo <= 0)
         return;
     // The edit view finds the record by its code itself.
-    navegacion().modoEdicion = u"modificar"_s;
-    navegacion().codigoRegistro = codigo;
-    abrirDialogo(claseVista);
+    abrirDialogo(claseVista, {ModoVista::Modificar, codigo});
 }
 
 void TformMenuPrincipal::ActSalirExecute()

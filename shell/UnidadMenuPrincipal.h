@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VistaEdicion.h"
+
 #include <QHash>
 #include <QList>
 #include <QMainWindow>
@@ -131,7 +133,7 @@ private:
     void insertarRapido(const QString &claseVista);
     void buscarRapido(int tipoSeleccion, const QString &claseVista);
     // Runs the registered modal window; false when it is not registered or was not created.
-    bool abrirDialogo(const QString &clase);
+    bool abrirDialogo(const QString &clase, const AperturaVista &apertura = {});
     void actualizarDisponibles();
     void mosaico(Qt::Orientation orientacion);
 

@@ -1,11 +1,16 @@
 #include "ListasTesoreria.h"
 
+#include "RegistroEdicion.h"
 #include "RegistroListas.h"
+#include "UnidadGTipoGasto.h"
 
 using namespace Qt::StringLiterals;
 
-void registrarListasTesoreria()
+void registrarVentanasTesoreria()
 {
+    registrarVistaEdicion(u"TformGTipoGasto"_s, &fabricar<TformGTipoGasto>,
+                          {EntidadSeleccion::TipoGasto});
+
     registrarLista({
             .clase = u"TformGasto"_s,
             .ventana = u"formGasto"_s,

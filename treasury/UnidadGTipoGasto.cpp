@@ -10,7 +10,6 @@ const TformGSimple::Definicion &definicion()
             .titulos = {"Añadir Tipo de gasto...", "Modificación de Tipo de gasto...",
                         "Visualización de Tipo de gasto..."},
             .primerCampo = "nombre",
-            .requeridos = {{"nombre", "El campo Nombre debe tener un valor."}},
             .campos = {{.columna = "nombre"}, {.columna = "importe"}},
     };
     return d;

@@ -1,61 +1,130 @@
 #include "RegistroEdicion.h"
 
+#include "EstadoNavegacion.h"
+
 #include <QHash>
-#include <QString>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
-QHash<int, FabricaVistaEdicion> &fabricas()
+struct Registros
 {
-    static QHash<int, FabricaVistaEdicion> registro;
-    return registro;
+    QHash<QString, FabricaVistaEdicion> porClase;
+    QHash<int, FabricaVistaEdicion> porEntidad;
+    QHash<QString, FabricaVistaEdicion> dialogos;
+};
+
+Registros &registros()
+{
+    static Registros r;
+    return r;
+}
+
+QStringList ordenadas(const QHash<QString, FabricaVistaEdicion> &h)
+{
+    QStringList clases = h.keys();
+    clases.sort();
+    return clases;
 }
 
 } // namespace
 
-void registrarVistaEdicion(int entidadSeleccion, FabricaVistaEdicion fabrica)
+void registrarVistaEdicion(const QString &clase, FabricaVistaEdicion fabrica,
+                           std::initializer_list<EntidadSeleccion> entidades)
 {
-    fabricas().insert(entidadSeleccion, std::move(fabrica));
+    for (EntidadSeleccion e : entidades)
+        registrarVistaEdicion(e, fabrica);
+    registros().porClase.insert(clase, std::move(fabrica));
 }
 
-bool hayVistaEdicion(int entidad)
+void registrarVistaEdicion(EntidadSeleccion entidad, FabricaVistaEdicion fabrica)
 {
-    return fabricas().contains(entidad);
-}
-
-std::unique_ptr<QDialog> crearVistaEdicion(int entidad, QWidget *padre)
-{
-    const auto it = fabricas().constFind(entidad);
-    if (it == fabricas().constEnd() || !*it)
-        return nullptr;
-    return (*it)(padre);
-}
-
-namespace {
-
-QHash<QString, FabricaVistaEdicion> &fabricasPorClase()
-{
-    static QHash<QString, FabricaVistaEdicion> registro;
-    return registro;
-}
-
-} // namespace
-
-void registrarVistaEdicion(const QString &clase, FabricaVistaEdicion fabrica)
-{
-    fabricasPorClase().insert(clase, std::move(fabrica));
+    registros().porEntidad.insert(static_cast<int>(entidad), std::move(fabrica));
 }
 
 bool hayVistaEdicion(const QString &clase)
 {
-    const auto it = fabricasPorClase().constFind(clase);
-    return it != fabricasPorClase().constEnd() && *it;
+    return bool(registros().porClase.value(clase));
 }
 
-std::unique_ptr<QDialog> crearVistaEdicion(const QString &clase, QWidget *padre)
+FabricaVistaEdicion buscarVistaEdicion(const QString &clase)
 {
-    const auto it = fabricasPorClase().constFind(clase);
-    if (it == fabricasPorClase().constEnd() || !*it)
+    return registros().porClase.value(clase);
+}
+
+bool hayVistaEdicion(EntidadSeleccion entidad)
+{
+    return bool(registros().porEntidad.value(static_cast<int>(entidad)));
+}
+
+QStringList vistasEdicionRegistradas()
+{
+    return ordenadas(registros().porClase);
+}
+
+std::unique_ptr<QDialog> crearVistaEdicion(const QString &clase, const AperturaVista &apertura,
+                                           QWidget *padre)
+{
+    const FabricaVistaEdicion fabrica = registros().porClase.value(clase);
+    if (!fabrica)
         return nullptr;
-    return (*it)(padre);
+    std::unique_ptr<QDialog> vista = fabrica(padre);
+    if (auto *base = qobject_cast<TformGBase *>(vista.get()))
+        base->preparar(apertura);
+    return vista;
+}
+
+int ejecutarVistaEdicion(const FabricaVistaEdicion &fabrica, const AperturaVista &apertura,
+                         QWidget *padre)
+{
+    if (!fabrica)
+        return -1;
+    EstadoNavegacion &estado = navegacion();
+    const QString modoAnterior = estado.modoEdicion;
+    const qint64 codigoAnterior = estado.codigoRegistro;
+    auto valoresAnteriores = std::exchange(estado.valoresIniciales, apertura.valores);
+    estado.modoEdicion = apertura.textoModo();
+    if (apertura.modo != ModoVista::Nuevo)
+        estado.codigoRegistro = apertura.codigo;
+
+    int resultado = -1;
+    if (std::unique_ptr<QDialog> vista = fabrica(padre)) {
+        // The values were meant for this view alone, not for the ones it may open.
+        estado.valoresIniciales.clear();
+        if (auto *base = qobject_cast<TformGBase *>(vista.get()))
+            base->preparar(apertura);
+        resultado = vista->exec();
+    }
+    estado.modoEdicion = modoAnterior;
+    estado.codigoRegistro = codigoAnterior;
+    estado.valoresIniciales = std::move(valoresAnteriores);
+    return resultado;
+}
+
+int abrirVistaEdicion(const QString &clase, const AperturaVista &apertura, QWidget *padre)
+{
+    return ejecutarVistaEdicion(registros().porClase.value(clase), apertura, padre);
+}
+
+int abrirVistaEdicion(EntidadSeleccion entidad, const AperturaVista &apertura, QWidget *padre)
+{
+    return ejecutarVistaEdicion(registros().porEntidad.value(static_cast<int>(entidad)), apertura,
+                                padre);
+}
+
+void registrarDialogo(const QString &clase, FabricaVistaEdicion fabrica)
+{
+    registros().dialogos.insert(clase, std::move(fabrica));
+}
+
+FabricaVistaEdicion buscarDialogo(const QString &clase)
+{
+    return registros().dialogos.value(clase);
+}
+
+QStringList dialogosRegistrados()
+{
+    return ordenadas(registros().dialogos);
 }

@@ -5,17 +5,17 @@
 #include "Registro.h"
 
 #include <QAbstractButton>
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
-#include <map>
+#include <algorithm>
 
 namespace {
 
@@ -24,13 +24,57 @@ QString deUtf8(const char *texto)
     return QString::fromUtf8(texto ? texto : "");
 }
 
-// A group of fields (or the loose fields of a page) with the place it takes.
+// A group box (or the loose fields of a page) with its grid of two caption + editor columns.
 struct Bloque
 {
+    QString grupo;
+    TformGSimple::Lado lado;
     QWidget *marco;
-    QFormLayout *formulario;
-    bool mitad;
+    QGridLayout *rejilla;
+    int fila = -1; // row of the last field placed
+    bool filaLlena = true; // the last row has no room on its right
 };
+
+struct Pagina
+{
+    QString nombre;
+    std::vector<Bloque> bloques;
+    bool expandida = false; // an editor takes the height left
+};
+
+// Puts the groups of a page in place: groups across the page one under another; runs of
+// left and right groups in two columns between them.
+void colocarBloques(QVBoxLayout *destino, const Pagina &pagina)
+{
+    QVBoxLayout *izquierda = nullptr;
+    QVBoxLayout *derecha = nullptr;
+    const auto cerrarBanda = [&] {
+        if (!izquierda)
+            return;
+        izquierda->addStretch();
+        derecha->addStretch();
+        izquierda = derecha = nullptr;
+    };
+    for (const Bloque &b : pagina.bloques) {
+        if (b.lado == TformGSimple::Lado::Ancho) {
+            cerrarBanda();
+            destino->addWidget(b.marco, pagina.expandida ? 1 : 0);
+            continue;
+        }
+        if (!izquierda) {
+            auto *banda = new QHBoxLayout;
+            izquierda = new QVBoxLayout;
+            derecha = new QVBoxLayout;
+            banda->addLayout(izquierda, 1);
+            banda->addLayout(derecha, 1);
+            destino->addLayout(banda);
+        }
+        (b.lado == TformGSimple::Lado::Izquierda ? izquierda : derecha)->addWidget(b.marco);
+    }
+    cerrarBanda();
+    if (!pagina.expandida)
+        destino->addStretch();
+}
 
 } // namespace
 
@@ -41,127 +85,153 @@ TformGSimple::TformGSimple(const DatasetTabla &dataset, const Definicion &d, QWi
     establecerTitulos(deUtf8(d.titulos[0]), deUtf8(d.titulos[1]), deUtf8(d.titulos[2]));
     establecerAuditoria(d.auditoria);
     establecerComprobarCodigo(d.comprobarCodigo);
-    for (const Requerido &r : d.requeridos)
-        anadirRequerido(deUtf8(r.columna), deUtf8(r.mensaje));
     if (d.moduloDocumentos)
         establecerDocumentos(deUtf8(d.moduloDocumentos), d.aceptaFicheros);
 
-    QTabWidget *pestanas = nullptr;
-    // Pages in the order they first appear; each holds its blocks in order.
-    std::vector<std::pair<QString, std::vector<Bloque>>> paginas;
-    std::map<std::pair<QString, QString>, size_t> indiceBloque;
+    std::vector<Pagina> paginas;
     const auto bloque = [&](const CampoVista &cv) -> Bloque & {
-        const QString pagina = deUtf8(cv.pestana);
-        auto it = std::find_if(paginas.begin(), paginas.end(),
-                               [&](const auto &p) { return p.first == pagina; });
-        if (it == paginas.end()) {
-            paginas.emplace_back(pagina, std::vector<Bloque>());
-            it = paginas.end() - 1;
+        const QString nombre = deUtf8(cv.pestana);
+        auto p = std::find_if(paginas.begin(), paginas.end(),
+                              [&](const Pagina &x) { return x.nombre == nombre; });
+        if (p == paginas.end()) {
+            paginas.push_back({nombre, {}});
+            p = paginas.end() - 1;
         }
         const QString grupo = cv.grupo ? deUtf8(cv.grupo) : QStringLiteral("\x01");
-        const auto clave = std::make_pair(pagina, grupo);
-        if (auto b = indiceBloque.find(clave); b != indiceBloque.end())
-            return it->second[b->second];
-        QWidget *marco = cv.grupo ? new QGroupBox(grupo, this) : new QWidget(this);
-        auto *formulario = new QFormLayout(marco);
-        formulario->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
-        formulario->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        auto b = std::find_if(p->bloques.begin(), p->bloques.end(),
+                              [&](const Bloque &x) { return x.grupo == grupo; });
+        if (b != p->bloques.end())
+            return *b;
+        QWidget *marco = cv.grupo ? new QGroupBox(deUtf8(cv.grupo), this) : new QWidget(this);
+        auto *rejilla = new QGridLayout(marco);
+        rejilla->setColumnStretch(1, 1);
+        rejilla->setColumnStretch(3, 1);
         if (!cv.grupo)
-            formulario->setContentsMargins(0, 0, 0, 0);
-        it->second.push_back({marco, formulario, cv.mitad});
-        indiceBloque[clave] = it->second.size() - 1;
-        return it->second.back();
+            rejilla->setContentsMargins(0, 0, 0, 0);
+        p->bloques.push_back({grupo, cv.lado, marco, rejilla});
+        return p->bloques.back();
+    };
+    const auto pagina = [&](const CampoVista &cv) -> Pagina & {
+        const QString nombre = deUtf8(cv.pestana);
+        return *std::find_if(paginas.begin(), paginas.end(),
+                             [&](const Pagina &x) { return x.nombre == nombre; });
+    };
+    // The place of the next field in its group: the right half of the last row when the field
+    // says so and there is room, else a new row.
+    const auto lugar = [](Bloque &b, bool derecha) {
+        if (derecha && !b.filaLlena) {
+            b.filaLlena = true;
+            return std::make_pair(b.fila, 2);
+        }
+        ++b.fila;
+        b.filaLlena = false;
+        return std::make_pair(b.fila, 0);
+    };
+    const auto ponerCodigo = [&](Bloque &b, bool derecha) {
+        const auto [fila, col] = lugar(b, derecha);
+        b.rejilla->addWidget(etiquetaCodigo(), fila, col);
+        b.rejilla->addWidget(campoCodigo(), fila, col + 1);
     };
 
-    bool codigoPuesto = false;
+    bool codigoPuesto = std::any_of(d.campos.begin(), d.campos.end(), [](const CampoVista &cv) {
+        return QLatin1String(cv.columna) == QLatin1String("codigo");
+    });
+    std::vector<QWidget *> orden;
     for (const CampoVista &cv : d.campos) {
         Bloque &b = bloque(cv);
+        if (QLatin1String(cv.columna) == QLatin1String("codigo")) {
+            ponerCodigo(b, cv.derecha);
+            continue;
+        }
         if (!codigoPuesto) {
             codigoPuesto = true;
-            b.formulario->addRow(etiquetaCodigo(), campoCodigo());
+            ponerCodigo(b, false);
         }
         Campo &c = crearCampo(deUtf8(cv.columna), cv.editor, cv.valores);
         if (cv.etiqueta)
             c.etiqueta = deUtf8(cv.etiqueta);
-        c.entidad = cv.entidad;
         if (!cv.puntoDecimal)
-            c.puntoDecimal = false;
+            c.control->establecerPuntoDecimal(false);
         if (cv.formato)
-            c.formato = deUtf8(cv.formato);
+            c.control->establecerFormato(deUtf8(cv.formato));
         if (cv.mayusculas)
             escribirEnMayusculas(c);
         if (cv.ayuda)
             c.editor->setToolTip(deUtf8(cv.ayuda));
-        auto *fila = new QHBoxLayout;
-        fila->addWidget(c.editor);
-        if (cv.entidad > 0 && abrirSeleccionCodigo) {
-            auto *boton = new QToolButton(this);
-            boton->setText(QStringLiteral("..."));
-            boton->setToolTip(QStringLiteral("Muestra la lista para seleccionar"));
-            boton->setFocusPolicy(Qt::NoFocus);
-            const QString columna = c.columna;
-            connect(boton, &QToolButton::clicked, this, [this, columna] {
-                if (Campo *elegido = campo(columna))
-                    seleccionarCodigo(*elegido);
-            });
-            fila->addWidget(boton);
+        c.zoomDesactivado = cv.zoomDesactivado;
+        if (cv.alSalir)
+            c.alSalir = [this, regla = cv.alSalir] {
+                regla(*this);
+            };
+        if (cv.alPulsarMas)
+            c.alPulsarMas = [this, regla = cv.alPulsarMas] {
+                regla(*this);
+            };
+        if (c.tipo == Editor::Multilinea && (cv.lineas > 0 || cv.expandir)) {
+            c.editor->setMinimumHeight(fontMetrics().lineSpacing() * std::max(cv.lineas, 4) + 12);
+            c.editor->setMaximumHeight(cv.expandir ? QWIDGETSIZE_MAX : c.editor->minimumHeight());
         }
-        if (cv.tablaNombre) {
-            c.tablaNombre = deUtf8(cv.tablaNombre);
-            c.nombre = new QLabel(this);
-            c.nombre->setMinimumWidth(fontMetrics().horizontalAdvance(QLatin1Char('x')) * 30);
-            fila->addWidget(c.nombre, 1);
-        }
+        QHBoxLayout *fila = crearFila(c, cv.sufijo ? deUtf8(cv.sufijo) : c.columna);
         filas_.insert(c.columna, fila);
+        orden.push_back(c.editor);
+
+        // A text alone in a group or page named after it needs no caption of its own.
+        const bool sinEtiqueta = c.tipo == Editor::Multilinea && !cv.etiqueta
+                && ((cv.grupo && deUtf8(cv.grupo).trimmed() == c.etiqueta)
+                    || (!cv.grupo && cv.pestana && deUtf8(cv.pestana) == c.etiqueta));
+        const bool propiaEtiqueta = (c.tipo == Editor::Multilinea && !cv.grupo && cv.pestana
+                                     && deUtf8(cv.pestana) == c.etiqueta)
+                || sinEtiqueta;
+        if (cv.encima) {
+            auto *etiqueta = new QLabel(deUtf8(cv.encima), this);
+            etiqueta->setBuddy(c.editor);
+            const int f = lugar(b, false).first;
+            b.rejilla->addWidget(etiqueta, f, 0, 1, 4);
+            b.filaLlena = true;
+        }
+        const auto [f, col] = lugar(b, cv.derecha);
         if (c.tipo == Editor::Casilla) {
             static_cast<QAbstractButton *>(c.editor)->setText(c.etiqueta);
-            b.formulario->addRow(QString(), fila);
-        } else if (c.tipo == Editor::Multilinea && cv.grupo && cv.etiqueta == nullptr
-                   && deUtf8(cv.grupo).trimmed() == c.etiqueta) {
-            // A text alone in a group named after it needs no caption of its own.
-            b.formulario->addRow(fila);
-        } else if (c.tipo == Editor::Multilinea && !cv.grupo && cv.pestana
-                   && deUtf8(cv.pestana) == c.etiqueta) {
-            b.formulario->addRow(fila);
+            b.rejilla->addLayout(fila, f, col + 1, 1, cv.abarca ? 3 - col : 1);
+        } else if (propiaEtiqueta || cv.encima) {
+            b.rejilla->addLayout(fila, f, 0, 1, 4);
+            b.filaLlena = true;
         } else {
             auto *etiqueta = new QLabel(c.etiqueta, this);
             etiqueta->setBuddy(c.editor);
-            b.formulario->addRow(etiqueta, fila);
+            b.rejilla->addWidget(etiqueta, f, col);
+            b.rejilla->addLayout(fila, f, col + 1, 1, cv.abarca ? 3 - col : 1);
+        }
+        if (cv.abarca)
+            b.filaLlena = true;
+        colocaciones_.insert(c.columna, {b.rejilla, f, col});
+        if (cv.expandir) {
+            b.rejilla->setRowStretch(f, 1);
+            pagina(cv).expandida = true;
         }
     }
 
-    const auto colocar = [](QVBoxLayout *destino, const std::vector<Bloque> &bloques) {
-        auto *rejilla = new QGridLayout;
-        int fila = 0;
-        int columna = 0;
-        for (const Bloque &b : bloques) {
-            if (b.mitad) {
-                rejilla->addWidget(b.marco, fila, columna);
-                columna = 1 - columna;
-                if (columna == 0)
-                    ++fila;
-            } else {
-                if (columna != 0)
-                    ++fila;
-                columna = 0;
-                rejilla->addWidget(b.marco, fila++, 0, 1, 2);
-            }
-        }
-        destino->addLayout(rejilla);
-    };
-    if (paginas.size() == 1 && paginas.front().first.isEmpty()) {
-        colocar(contenido(), paginas.front().second);
+    if (paginas.size() == 1 && paginas.front().nombre.isEmpty()) {
+        colocarBloques(contenido(), paginas.front());
     } else {
-        pestanas = new QTabWidget(this);
-        for (const auto &[nombre, bloques] : paginas) {
-            auto *pagina = new QWidget(pestanas);
-            auto *capa = new QVBoxLayout(pagina);
-            colocar(capa, bloques);
-            capa->addStretch();
-            pestanas->addTab(pagina, nombre);
+        pestanas_ = new QTabWidget(this);
+        pestanas_->setObjectName(QStringLiteral("pgcPestanas"));
+        for (const Pagina &p : paginas) {
+            auto *hoja = new QWidget(pestanas_);
+            auto *capa = new QVBoxLayout(hoja);
+            colocarBloques(capa, p);
+            pestanas_->addTab(hoja, p.nombre);
         }
-        contenido()->addWidget(pestanas);
+        contenido()->addWidget(pestanas_);
     }
+
+    // Enter and Tab walk the fields in the order of the table, then the buttons.
+    for (int i = 0; i < filaBotones()->count(); ++i) {
+        if (QWidget *w = filaBotones()->itemAt(i)->widget())
+            orden.push_back(w);
+    }
+    for (size_t i = 1; i < orden.size(); ++i)
+        setTabOrder(orden[i - 1], orden[i]);
 
     if (d.primerCampo) {
         if (Campo *c = campo(deUtf8(d.primerCampo)))
@@ -171,12 +241,18 @@ TformGSimple::TformGSimple(const DatasetTabla &dataset, const Definicion &d, QWi
         if (Campo *c = campo(deUtf8(d.campoFallo)))
             establecerCampoFallo(c->editor);
     }
-    FormCreate();
 }
 
 QHBoxLayout *TformGSimple::filaCampo(const QString &columna) const
 {
     return filas_.value(columna);
+}
+
+void TformGSimple::anadirDebajo(const QString &columna, QWidget *widget)
+{
+    const auto it = colocaciones_.constFind(columna);
+    if (it != colocaciones_.cend())
+        it->rejilla->addWidget(widget, it->fila + 1, it->columna + 1);
 }
 
 void TformGSimple::valoresIniciales()

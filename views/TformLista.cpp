@@ -391,12 +391,8 @@ bool TformLista::localizar(qint64 codigo)
 
 void TformLista::ejecutarVista(const QString &modo, qint64 codigo)
 {
-    navegacion().modoEdicion = modo;
-    if (modo != u"nuevo")
-        navegacion().codigoRegistro = codigo;
-    std::unique_ptr<QDialog> vista = crearVistaEdicion(definicion_.vistaEdicion, this);
-    if (vista)
-        vista->exec();
+    (void)abrirVistaEdicion(definicion_.vistaEdicion, AperturaVista::desdeTexto(modo, codigo),
+                            this);
 }
 
 void TformLista::ActNuevoExecute()

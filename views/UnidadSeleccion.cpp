@@ -159,7 +159,7 @@ void TformSeleccion::crearControles()
 
 void TformSeleccion::establecerNuevoPermitido(bool permitido)
 {
-    actNuevo_->setEnabled(permitido && hayVistaEdicion(entidad_));
+    actNuevo_->setEnabled(permitido && hayVistaEdicion(static_cast<EntidadSeleccion>(entidad_)));
 }
 
 bool TformSeleccion::nuevoPermitido() const
@@ -362,9 +362,7 @@ void TformSeleccion::ActNuevoExecute()
 {
     if (!actNuevo_->isEnabled())
         return;
-    navegacion().modoEdicion = QStringLiteral("nuevo");
-    if (std::unique_ptr<QDialog> vista = crearVistaEdicion(entidad_, this))
-        vista->exec();
+    (void)abrirVistaEdicion(static_cast<EntidadSeleccion>(entidad_), {}, this);
     ActRefrescarExecute();
 }
 

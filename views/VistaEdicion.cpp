@@ -3,21 +3,18 @@
 #include "DatasetTabla.h"
 #include "DatosSesion.h"
 #include "DescriptorTabla.h"
-#include "EstadoNavegacion.h"
 #include "Formatos.h"
 #include "Mensajes.h"
 #include "Registro.h"
+#include "TablaResultado.h"
+#include "UnidadModuloDatos.h"
 #include "UnidadProcedimientos.h"
 
-#include <QAbstractItemView>
-#include <QBoxLayout>
-#include <QCalendarWidget>
-#include <QCheckBox>
+#include <QAbstractButton>
 #include <QComboBox>
-#include <QDateEdit>
-#include <QDateTimeEdit>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -25,12 +22,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -51,77 +47,63 @@ std::vector<TformGBase *> &vistasAbiertas()
 }
 
 const QColor colorFoco(192, 220, 192);
-// A date picker at its minimum shows this blank text and stands for an empty column.
-const QDate fechaVacia(1899, 12, 30);
 
 QString deUtf8(const char *texto)
 {
     return QString::fromUtf8(texto ? texto : "");
 }
 
-bool esNumerica(esquema::Tipo t)
+// A caption as it stands inside a sentence that ends with its own full stop ("C.P." gives
+// "C.P").
+QString sinPuntoFinal(QString texto)
 {
-    return t == esquema::Tipo::Real || t == esquema::Tipo::Entero32 || t == esquema::Tipo::Entero64;
+    while (texto.endsWith(u'.'))
+        texto.chop(1);
+    return texto;
 }
 
-// The month of a date picker's popup with a "Hoy" button under it that picks today's date and
-// closes the popup, as a click on a day does.
-class CalendarioConHoy : public QCalendarWidget
+bool vacio(const QVariant &v)
 {
-public:
-    explicit CalendarioConHoy(QWidget *parent)
-        : QCalendarWidget(parent)
-        , hoy_(new QPushButton(QStringLiteral("Hoy"), this))
-    {
-        hoy_->setObjectName(QStringLiteral("bHoy"));
-        hoy_->setAutoDefault(false);
-        if (auto *capa = qobject_cast<QBoxLayout *>(layout())) {
-            capa->addWidget(hoy_);
-            enCapa_ = true;
-        } else {
-            hoy_->hide();
-        }
-        connect(hoy_, &QPushButton::clicked, this, [this] {
-            const QDate hoy = QDate::currentDate();
-            setSelectedDate(hoy);
-            Q_EMIT activated(hoy);
-        });
-    }
+    return v.isNull() || !v.isValid() || v.toString().isEmpty();
+}
 
-    // The month alone leaves no room for the button.
-    QSize sizeHint() const override { return conBoton(QCalendarWidget::sizeHint()); }
-    QSize minimumSizeHint() const override { return conBoton(QCalendarWidget::minimumSizeHint()); }
-
-private:
-    QSize conBoton(QSize tamano) const
-    {
-        if (!enCapa_)
-            return tamano;
-        tamano.rheight() += hoy_->sizeHint().height() + std::max(0, layout()->spacing());
-        tamano.rwidth() = std::max(tamano.width(), hoy_->sizeHint().width());
-        return tamano;
-    }
-
-    QPushButton *hoy_;
-    bool enCapa_ = false;
-};
-
-TformGBase::Modo leerModo(const QString &texto)
+// Focus leaving for another field of the view, not because the window lost it.
+bool saleAOtroCampo(const QEvent *evento)
 {
-    if (texto == QLatin1String("modificar"))
-        return TformGBase::Modo::Modificar;
-    if (texto == QLatin1String("zoom"))
-        return TformGBase::Modo::Zoom;
-    return TformGBase::Modo::Nuevo;
+    const Qt::FocusReason razon = static_cast<const QFocusEvent *>(evento)->reason();
+    return razon != Qt::ActiveWindowFocusReason && razon != Qt::PopupFocusReason;
 }
 
 } // namespace
 
+AperturaVista AperturaVista::desdeTexto(const QString &modo, qint64 codigo)
+{
+    AperturaVista a;
+    if (modo == QLatin1String("modificar"))
+        a.modo = ModoVista::Modificar;
+    else if (modo == QLatin1String("zoom"))
+        a.modo = ModoVista::Zoom;
+    if (a.modo != ModoVista::Nuevo)
+        a.codigo = codigo;
+    return a;
+}
+
+QString AperturaVista::textoModo() const
+{
+    switch (modo) {
+    case ModoVista::Modificar:
+        return QStringLiteral("modificar");
+    case ModoVista::Zoom:
+        return QStringLiteral("zoom");
+    case ModoVista::Nuevo:
+        break;
+    }
+    return QStringLiteral("nuevo");
+}
+
 TformGBase::TformGBase(const DatasetTabla &dataset, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , registro_(dataset.crearRegistro())
-    , modo_(leerModo(navegacion().modoEdicion))
-    , codigoRegistro_(navegacion().codigoRegistro)
 {
     vistasAbiertas().push_back(this);
     setModal(true);
@@ -199,11 +181,6 @@ void TformGBase::establecerTitulos(const QString &nuevo, const QString &modifica
     titulos_[2] = zoom;
 }
 
-void TformGBase::anadirRequerido(const QString &columna, const QString &mensaje)
-{
-    requeridos_.emplace_back(columna, mensaje);
-}
-
 void TformGBase::establecerDocumentos(const QString &modulo, bool ficheros)
 {
     moduloDocumentos_ = modulo;
@@ -236,32 +213,22 @@ TformGBase::Campo &TformGBase::enlazar(QWidget *editor, const QString &columna, 
     if (!c->descriptor)
         qWarning() << "columna desconocida" << columna << "en"
                    << registro_->dataset().nombreTabla();
+    c->control = EditorCampo::envolver(editor, tipo, c->descriptor);
     c->editor = editor;
-    if (tipo == Editor::Automatico) {
-        tipo = Editor::Texto;
-        if (qobject_cast<QCheckBox *>(editor))
-            tipo = Editor::Casilla;
-        else if (qobject_cast<QComboBox *>(editor))
-            tipo = Editor::ListaAbierta;
-        else if (qobject_cast<QPlainTextEdit *>(editor))
-            tipo = Editor::Multilinea;
-        else if (qobject_cast<QSpinBox *>(editor))
-            tipo = Editor::Entero;
-        else if (auto *f = qobject_cast<QDateTimeEdit *>(editor))
-            tipo = (f->displayedSections() & QDateTimeEdit::TimeSections_Mask) ? Editor::FechaHora
-                                                                               : Editor::Fecha;
-        else if (c->descriptor && esNumerica(c->descriptor->tipo))
-            tipo = Editor::Numero;
-    }
-    c->tipo = tipo;
-    c->puntoDecimal = c->descriptor && c->descriptor->tipo == esquema::Tipo::Real;
+    c->tipo = c->control->tipo();
     c->etiqueta = c->descriptor ? deUtf8(c->descriptor->etiqueta) : columna;
     if (c->etiqueta.isEmpty())
         c->etiqueta = columna;
+    if (c->descriptor && c->descriptor->tablaNombre) {
+        c->entidad = c->descriptor->seleccion;
+        c->tablaNombre = deUtf8(c->descriptor->tablaNombre);
+    }
     c->paleta = editor->palette();
     if (editor->objectName().isEmpty())
         editor->setObjectName(columna);
     editor->installEventFilter(this);
+    if (QLineEdit *linea = c->control->linea(); linea && linea != editor)
+        linea->installEventFilter(this);
     campos_.push_back(std::move(c));
     return *campos_.back();
 }
@@ -271,108 +238,48 @@ TformGBase::Campo &TformGBase::crearCampo(const QString &columna, Editor tipo,
 {
     const esquema::Columna *d
             = esquema::buscarColumna(registro_->dataset().tabla(), columna.toStdString());
-    if (tipo == Editor::Automatico && d) {
-        switch (d->tipo) {
-        case esquema::Tipo::TextoLargo:
-            tipo = Editor::Multilinea;
-            break;
-        case esquema::Tipo::Real:
-        case esquema::Tipo::Entero32:
-        case esquema::Tipo::Entero64:
-            tipo = Editor::Numero;
-            break;
-        case esquema::Tipo::Fecha:
-        case esquema::Tipo::FechaHora:
-            tipo = Editor::Fecha;
-            break;
-        case esquema::Tipo::Hora:
-        case esquema::Tipo::Texto:
-        case esquema::Tipo::Binario:
-            tipo = Editor::Texto;
-            break;
-        }
+    std::unique_ptr<EditorCampo> control = EditorCampo::crear(tipo, d, valores, this);
+    return enlazar(control->widget(), columna, control->tipo());
+}
+
+QHBoxLayout *TformGBase::crearFila(Campo &c, const QString &sufijo)
+{
+    auto *fila = new QHBoxLayout;
+    fila->addWidget(c.editor);
+    if (c.entidad == EntidadSeleccion::Ninguna)
+        return fila;
+    // A code is as wide as ten digits; its name takes the rest of the row.
+    c.editor->setMaximumWidth(anchoCaracteres(c.editor, 10) + 12);
+    if (abrirSeleccionCodigo) {
+        c.boton = new QToolButton(this);
+        c.boton->setObjectName(QStringLiteral("b") + sufijo);
+        c.boton->setText(QStringLiteral("..."));
+        c.boton->setToolTip(QStringLiteral("Muestra la lista para seleccionar"));
+        c.boton->setFocusPolicy(Qt::NoFocus);
+        const QString columna = c.columna;
+        connect(c.boton, &QToolButton::clicked, this, [this, columna] {
+            if (Campo *elegido = campo(columna))
+                seleccionarCodigo(*elegido);
+        });
+        fila->addWidget(c.boton);
     }
-    const int tamano = d ? d->tamano : 0;
-    const int anchoCaracter = fontMetrics().horizontalAdvance(QLatin1Char('x'));
-    QWidget *editor = nullptr;
-    switch (tipo) {
-    case Editor::Automatico:
-    case Editor::Texto:
-    case Editor::Contrasena: {
-        auto *e = new QLineEdit(this);
-        if (tamano > 0) {
-            e->setMaxLength(tamano);
-            e->setMinimumWidth(anchoCaracter * std::clamp(tamano, 4, 50) + 12);
-        }
-        if (tipo == Editor::Contrasena)
-            e->setEchoMode(QLineEdit::Password);
-        editor = e;
-        break;
+    if (!c.tablaNombre.isEmpty()) {
+        c.nombre = new QLabel(this);
+        c.nombre->setObjectName(QStringLiteral("lbl") + sufijo);
+        c.nombre->setMinimumWidth(fontMetrics().horizontalAdvance(QLatin1Char('x')) * 30);
+        fila->addWidget(c.nombre, 1);
     }
-    case Editor::Numero: {
-        auto *e = new QLineEdit(this);
-        e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        e->setMaximumWidth(anchoCaracter * 16 + 12);
-        editor = e;
-        break;
-    }
-    case Editor::Multilinea: {
-        auto *e = new QPlainTextEdit(this);
-        e->setTabChangesFocus(true);
-        e->setMinimumWidth(anchoCaracter * 50 + 12);
-        e->setFixedHeight(fontMetrics().lineSpacing() * 4 + 12);
-        if (tamano > 0) {
-            connect(e, &QPlainTextEdit::textChanged, e, [e, tamano] {
-                const QString t = e->toPlainText();
-                if (t.size() > tamano) {
-                    e->setPlainText(t.left(tamano));
-                    e->moveCursor(QTextCursor::End);
-                }
-            });
-        }
-        editor = e;
-        break;
-    }
-    case Editor::ListaFija:
-    case Editor::ListaAbierta: {
-        auto *e = new QComboBox(this);
-        e->setEditable(tipo == Editor::ListaAbierta);
-        e->addItems(valores);
-        e->setInsertPolicy(QComboBox::NoInsert);
-        if (tipo == Editor::ListaAbierta && tamano > 0)
-            e->lineEdit()->setMaxLength(tamano);
-        e->setMinimumWidth(anchoCaracter * 20);
-        editor = e;
-        break;
-    }
-    case Editor::Casilla:
-        editor = new QCheckBox(this);
-        break;
-    case Editor::Entero: {
-        auto *e = new QSpinBox(this);
-        e->setRange(0, 99999);
-        e->setMaximumWidth(anchoCaracter * 10 + 30);
-        editor = e;
-        break;
-    }
-    case Editor::Fecha:
-    case Editor::FechaHora: {
-        auto *e = new QDateTimeEdit(this);
-        e->setDisplayFormat(tipo == Editor::Fecha ? QStringLiteral("dd/MM/yyyy")
-                                                  : QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-        e->setCalendarPopup(true);
-        e->setCalendarWidget(new CalendarioConHoy(e));
-        e->setMinimumDate(fechaVacia);
-        e->setSpecialValueText(QStringLiteral(" "));
-        e->setMaximumWidth(anchoCaracter * (tipo == Editor::Fecha ? 14 : 22) + 30);
-        editor = e;
-        break;
-    }
-    }
-    Campo &c = enlazar(editor, columna, tipo);
-    if (tipo == Editor::Numero && d && d->tipo != esquema::Tipo::Real)
-        c.puntoDecimal = false;
-    return c;
+    return fila;
+}
+
+void TformGBase::preparar(const AperturaVista &apertura)
+{
+    if (creada_)
+        return;
+    modo_ = apertura.modo;
+    codigoRegistro_ = apertura.codigo;
+    entregados_ = apertura.valores;
+    FormCreate();
 }
 
 void TformGBase::FormCreate()
@@ -387,14 +294,8 @@ void TformGBase::FormCreate()
     };
     const qint64 usuario = datosSesion().codigoUsuario;
     // Values handed over by the window that opened this one are meant for this view only.
-    const auto entregados = std::exchange(navegacion().valoresIniciales, {});
-
-    for (auto &c : campos_) {
-        if (auto *combo = qobject_cast<QComboBox *>(c->editor)) {
-            if (combo->isEditable())
-                combo->lineEdit()->installEventFilter(this);
-        }
-    }
+    const auto entregados = std::exchange(entregados_, {});
+    sinBotonPorDefecto();
 
     switch (modo_) {
     case Modo::Nuevo:
@@ -439,14 +340,12 @@ void TformGBase::FormCreate()
         mostrarRegistro();
         if (modo_ == Modo::Zoom) {
             for (auto &c : campos_) {
-                if (auto *e = qobject_cast<QLineEdit *>(c->editor))
-                    e->setReadOnly(true);
-                else if (auto *e = qobject_cast<QPlainTextEdit *>(c->editor))
-                    e->setReadOnly(true);
-                else if (auto *e = qobject_cast<QAbstractSpinBox *>(c->editor))
-                    e->setReadOnly(true);
-                else
+                if (c->zoomDesactivado)
                     c->editor->setEnabled(false);
+                else
+                    c->control->soloLectura();
+                if (c->boton)
+                    c->boton->setEnabled(false);
             }
         }
     }
@@ -474,122 +373,33 @@ void TformGBase::mostrarRegistro()
     if (modo_ != Modo::Nuevo)
         txtCodigo->setText(QString::number(registro_->codigo()));
     for (auto &c : campos_) {
-        ponerValorEditor(*c, registro_->valor(c->columna));
-        c->mostrado = valorEditor(*c);
+        c->control->poner(registro_->valor(c->columna));
+        c->mostrado = c->control->mostrado();
         if (c->nombre)
             refrescarNombre(*c);
     }
     registroMostrado();
 }
 
-void TformGBase::ponerValorEditor(Campo &c, const QVariant &valor)
-{
-    const bool nulo = valor.isNull() || !valor.isValid();
-    switch (c.tipo) {
-    case Editor::Numero: {
-        QString texto;
-        if (!nulo) {
-            if (c.descriptor && c.descriptor->tipo == esquema::Tipo::Real)
-                texto = formatearNumero(valor.toDouble(), c.formato);
-            else
-                texto = QString::number(valor.toLongLong());
-        }
-        static_cast<QLineEdit *>(c.editor)->setText(texto);
-        break;
-    }
-    case Editor::Entero:
-        static_cast<QSpinBox *>(c.editor)->setValue(nulo ? 0 : valor.toInt());
-        break;
-    case Editor::Multilinea:
-        static_cast<QPlainTextEdit *>(c.editor)->setPlainText(valor.toString());
-        break;
-    case Editor::ListaFija: {
-        auto *e = static_cast<QComboBox *>(c.editor);
-        e->setCurrentIndex(e->findText(valor.toString()));
-        break;
-    }
-    case Editor::ListaAbierta:
-        static_cast<QComboBox *>(c.editor)->setCurrentText(valor.toString());
-        break;
-    case Editor::Casilla:
-        static_cast<QCheckBox *>(c.editor)->setChecked(valor.toString() == QLatin1String("S"));
-        break;
-    case Editor::Fecha:
-    case Editor::FechaHora: {
-        auto *e = static_cast<QDateTimeEdit *>(c.editor);
-        if (nulo)
-            e->setDateTime(QDateTime(fechaVacia, QTime(0, 0)));
-        else if (valor.typeId() == QMetaType::QDate)
-            e->setDateTime(QDateTime(valor.toDate(), QTime(0, 0)));
-        else
-            e->setDateTime(valor.toDateTime());
-        break;
-    }
-    case Editor::Automatico:
-    case Editor::Texto:
-    case Editor::Contrasena:
-        static_cast<QLineEdit *>(c.editor)->setText(valor.toString());
-        break;
-    }
-}
-
-QVariant TformGBase::valorEditor(const Campo &c) const
-{
-    switch (c.tipo) {
-    case Editor::Entero:
-        return static_cast<QSpinBox *>(c.editor)->value();
-    case Editor::Multilinea:
-        return static_cast<QPlainTextEdit *>(c.editor)->toPlainText();
-    case Editor::ListaFija:
-    case Editor::ListaAbierta:
-        return static_cast<QComboBox *>(c.editor)->currentText();
-    case Editor::Casilla:
-        return static_cast<QCheckBox *>(c.editor)->isChecked() ? QStringLiteral("S")
-                                                               : QStringLiteral("N");
-    case Editor::Fecha:
-    case Editor::FechaHora: {
-        const QDateTime m = static_cast<QDateTimeEdit *>(c.editor)->dateTime();
-        if (m.date() <= fechaVacia)
-            return QVariant(QMetaType(QMetaType::QDateTime));
-        return c.tipo == Editor::Fecha ? QDateTime(m.date(), QTime(0, 0)) : m;
-    }
-    case Editor::Automatico:
-    case Editor::Texto:
-    case Editor::Contrasena:
-    case Editor::Numero:
-        break;
-    }
-    return static_cast<QLineEdit *>(c.editor)->text();
-}
-
 bool TformGBase::volcarCampos()
 {
     for (auto &c : campos_) {
-        const QVariant actual = valorEditor(*c);
-        if (actual == c->mostrado)
+        const QVariant actual = c->control->mostrado();
+        // A new row stores what every field shows: an unticked box is "N", not NULL.
+        const bool nuevoSinValor = modo_ == Modo::Nuevo && c->tipo == Editor::Casilla
+                && registro_->esNulo(c->columna);
+        if (actual == c->mostrado && !nuevoSinValor)
             continue;
-        if (c->tipo == Editor::Numero) {
-            const QString texto = actual.toString().trimmed();
-            if (texto.isEmpty()) {
-                registro_->asignar(c->columna, QVariant());
-            } else {
-                const std::optional<double> n = analizarNumero(texto);
-                const bool entero = c->descriptor && c->descriptor->tipo != esquema::Tipo::Real;
-                if (!n || (entero && *n != static_cast<double>(static_cast<qint64>(*n)))) {
-                    mensajes().aviso(QStringLiteral("'") + texto
-                                     + QStringLiteral("' no es un valor válido para el campo ")
-                                     + c->etiqueta + QStringLiteral("."));
-                    enfocar(c->editor);
-                    return false;
-                }
-                if (entero)
-                    registro_->asignar(c->columna, static_cast<qint64>(*n));
-                else
-                    registro_->asignar(c->columna, *n);
-            }
-        } else {
-            registro_->asignar(c->columna, actual);
+        QVariant valor;
+        QString error;
+        if (!c->control->leer(valor, error)) {
+            mensajes().aviso(QStringLiteral("'") + error
+                             + QStringLiteral("' no es un valor válido para el campo ")
+                             + sinPuntoFinal(c->etiqueta) + QStringLiteral("."));
+            enfocar(c->editor);
+            return false;
         }
+        registro_->asignar(c->columna, valor);
         c->mostrado = actual;
     }
     return true;
@@ -599,7 +409,7 @@ void TformGBase::refrescarNombre(Campo &c)
 {
     if (!c.nombre || c.tablaNombre.isEmpty())
         return;
-    const std::optional<double> n = analizarNumero(valorEditor(c).toString());
+    const std::optional<double> n = analizarNumero(c.control->mostrado().toString());
     if (!n || *n == 0) {
         c.nombre->clear();
         return;
@@ -627,6 +437,64 @@ void TformGBase::FormShow()
         primero->setFocus();
 }
 
+bool TformGBase::comprobarRequeridos()
+{
+    // The fields in the order of the window first, then what the table requires and the
+    // window does not show.
+    std::vector<std::pair<const esquema::Columna *, Campo *>> orden;
+    for (auto &c : campos_) {
+        if (c->descriptor && c->descriptor->requerido)
+            orden.emplace_back(c->descriptor, c.get());
+    }
+    for (const esquema::Columna &d : registro_->dataset().tabla().columnas) {
+        if (d.requerido && !campo(QString::fromUtf8(d.nombre)))
+            orden.emplace_back(&d, nullptr);
+    }
+    for (const auto &[d, c] : orden) {
+        const QString columna = QString::fromUtf8(d->nombre);
+        if (columna == QLatin1String("codigo") || !vacio(registro_->valor(columna)))
+            continue;
+        QString caption = c ? c->etiqueta : deUtf8(d->etiqueta);
+        if (caption.isEmpty())
+            caption = columna;
+        mensajes().aviso(d->mensajeRequerido ? deUtf8(d->mensajeRequerido)
+                                             : QStringLiteral("El campo '") + caption
+                                         + QStringLiteral("' debe tener un valor."));
+        if (c)
+            enfocar(c->editor);
+        return false;
+    }
+    return true;
+}
+
+bool TformGBase::comprobarCodigos()
+{
+    for (auto &c : campos_) {
+        if (c->tablaNombre.isEmpty() || registro_->esNulo(c->columna))
+            continue;
+        TablaResultado fila;
+        // The table's name comes from the descriptors, never from what was typed.
+        if (!md().bd.consultar(QStringLiteral("SELECT codigo FROM ") + c->tablaNombre
+                                       + QStringLiteral(" WHERE codigo = :pCodigo"),
+                               {{QStringLiteral("pCodigo"), registro_->entero(c->columna)}},
+                               fila)) {
+            mensajes().error(md().bd.ultimoError().texto);
+            enfocar(c->editor);
+            return false;
+        }
+        if (fila.filas() > 0)
+            continue;
+        const std::string_view propio = mensajeSeleccionInexistente(c->entidad);
+        mensajes().aviso(!propio.empty()
+                                 ? QString::fromUtf8(propio.data(), qsizetype(propio.size()))
+                                 : QStringLiteral("El campo '") + c->etiqueta
+                                         + QStringLiteral("' contiene un código que no existe."));
+        enfocar(c->editor);
+        return false;
+    }
+    return true;
+}
+
 bool TformGBase::BAceptarClick()
 {
     if (modo_ == Modo::Zoom || !valido_)
@@ -636,21 +504,8 @@ bool TformGBase::BAceptarClick()
         enfocar(txtCodigo);
         return false;
     }
-    if (!volcarCampos())
+    if (!volcarCampos() || !comprobarRequeridos() || !comprobarCodigos())
         return false;
-    for (const auto &[columna, mensaje] : requeridos_) {
-        const QVariant v = registro_->valor(columna);
-        if (v.isNull() || v.toString().isEmpty()) {
-            Campo *c = campo(columna);
-            mensajes().aviso(!mensaje.isEmpty()
-                                     ? mensaje
-                                     : QStringLiteral("El campo '") + (c ? c->etiqueta : columna)
-                                             + QStringLiteral("' debe tener un valor."));
-            if (c)
-                enfocar(c->editor);
-            return false;
-        }
-    }
     if (!antesDeGuardar())
         return false;
     if (registro_->estado() != Registro::Estado::Navegar && !registro_->post()) {
@@ -681,7 +536,7 @@ void TformGBase::reject()
 int TformGBase::exec()
 {
     if (!creada_)
-        FormCreate();
+        preparar({});
     if (!valido_)
         return QDialog::Rejected;
     return QDialog::exec();
@@ -700,6 +555,27 @@ void TformGBase::showEvent(QShowEvent *evento)
         }
         FormShow();
     }
+}
+
+void TformGBase::sinBotonPorDefecto()
+{
+    // Enter never presses a button: only a click, Space or the button's Alt shortcut does.
+    for (QPushButton *b : findChildren<QPushButton *>()) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+}
+
+void TformGBase::keyPressEvent(QKeyEvent *evento)
+{
+    // Enter on a button, or anywhere a field did not take it, moves to the next control.
+    if ((evento->key() == Qt::Key_Return || evento->key() == Qt::Key_Enter)
+        && !(evento->modifiers() & (Qt::AltModifier | Qt::ControlModifier))) {
+        focusNextPrevChild(true);
+        evento->accept();
+        return;
+    }
+    QDialog::keyPressEvent(evento);
 }
 
 bool TformGBase::eventFilter(QObject *objeto, QEvent *evento)
@@ -722,6 +598,11 @@ bool TformGBase::eventFilter(QObject *objeto, QEvent *evento)
         break;
     case QEvent::FocusOut:
         colorear(*c, false);
+        if (saleAOtroCampo(evento)) {
+            c->control->alSalir();
+            if (c->alSalir)
+                c->alSalir();
+        }
         if (c->nombre)
             refrescarNombre(*c);
         break;
@@ -742,8 +623,7 @@ bool TformGBase::teclaCampo(Campo &c, QKeyEvent *tecla)
     case Qt::Key_Down:
         if (tecla->modifiers() & (Qt::AltModifier | Qt::ControlModifier))
             return false;
-        if (c.tipo == Editor::ListaFija || c.tipo == Editor::ListaAbierta
-            || c.tipo == Editor::Multilinea)
+        if (c.control->usaFlechas())
             return false;
         focusNextPrevChild(tecla->key() == Qt::Key_Down);
         return true;
@@ -751,12 +631,12 @@ bool TformGBase::teclaCampo(Campo &c, QKeyEvent *tecla)
         break;
     }
     if (tecla->text() == QLatin1String("+") && modo_ != Modo::Zoom
-        && (c.alPulsarMas || (c.entidad > 0 && abrirSeleccionCodigo))) {
+        && (c.alPulsarMas || (c.entidad != EntidadSeleccion::Ninguna && abrirSeleccionCodigo))) {
         seleccionarCodigo(c);
         return true;
     }
-    if (tecla->text() == QLatin1String(".") && c.puntoDecimal && c.tipo == Editor::Numero) {
-        static_cast<QLineEdit *>(c.editor)->insert(QStringLiteral(","));
+    if (tecla->text() == QLatin1String(".") && c.control->puntoDecimal() && c.control->linea()) {
+        c.control->linea()->insert(QStringLiteral(","));
         return true;
     }
     return false;
@@ -797,12 +677,12 @@ void TformGBase::seleccionarCodigo(Campo &c)
         c.alPulsarMas();
         return;
     }
-    if (c.entidad <= 0 || !abrirSeleccionCodigo)
+    if (c.entidad == EntidadSeleccion::Ninguna || !abrirSeleccionCodigo)
         return;
     c.editor->setFocus();
-    const qint64 elegido = abrirSeleccionCodigo(c.entidad, this);
+    const qint64 elegido = abrirSeleccionCodigo(static_cast<int>(c.entidad), this);
     if (elegido > 0) {
-        ponerValorEditor(c, elegido);
+        c.control->poner(elegido);
         refrescarNombre(c);
     }
 }

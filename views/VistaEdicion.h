@@ -1,5 +1,8 @@
 #pragma once
 
+#include "EditorCampo.h"
+#include "EntidadSeleccion.h"
+
 #include <QDateTime>
 #include <QDialog>
 #include <QPalette>
@@ -9,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class DatasetTabla;
@@ -17,6 +21,7 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QToolButton;
 class QVBoxLayout;
 class QWidget;
 namespace esquema {
@@ -38,31 +43,35 @@ extern std::function<void(const QString &modulo, qint64 codigo, bool permitirBor
                           QWidget *padre)>
         verDocumentosRegistro;
 
-// The modal window in which one record is created, changed or looked at: the mode read from
-// navegacion() at creation, titles, audit columns, the keyboard and focus rules, the required
-// checks, store and cancel. A kind binds its editors to columns with enlazar() (or lets
-// TformGSimple build them) and calls FormCreate() at the end of its constructor.
+// What an edit view is asked to do.
+enum class ModoVista { Nuevo, Modificar, Zoom };
+
+// The opening value of an edit view: its mode, the record's code ("modificar" and "zoom") and,
+// in mode "nuevo", column values given to the new row after the view's own defaults (a contact
+// created from a third party).
+struct AperturaVista
+{
+    ModoVista modo = ModoVista::Nuevo;
+    qint64 codigo = 0;
+    std::vector<std::pair<QString, QVariant>> valores = {};
+
+    // From the mode's text ("nuevo", "modificar", "zoom"; anything else is "nuevo").
+    static AperturaVista desdeTexto(const QString &modo, qint64 codigo = 0);
+    QString textoModo() const;
+};
+
+// The modal window in which one record is created, changed or looked at: titles, audit
+// columns, the keyboard and focus rules, the required and code checks, store and cancel. A kind
+// binds its editors to columns with enlazar() or crearCampo() (TformGSimple builds them from a
+// field list) in its constructor; the registry's factory then runs preparar() with the opening
+// value, once the object is complete.
 class TformGBase : public QDialog
 {
     Q_OBJECT
 
 public:
-    enum class Modo { Nuevo, Modificar, Zoom };
-
-    // How an editor shows and takes its column's value.
-    enum class Editor {
-        Automatico, // from the column type: line edit, multi-line text, date picker, number
-        Texto,
-        Multilinea,
-        ListaFija, // drop-down list holding only `valores`
-        ListaAbierta, // drop-down list suggesting `valores`, any text allowed
-        Casilla, // check box storing "S" / "N"
-        Contrasena, // line edit showing "*"
-        Numero, // line edit read with analizarNumero
-        Entero, // spin box
-        Fecha, // date picker (time stored as 00:00)
-        FechaHora, // date and time picker
-    };
+    using Modo = ModoVista;
+    using Editor = TipoEditor;
 
     // One bound editor.
     struct Campo
@@ -71,23 +80,29 @@ public:
         const esquema::Columna *descriptor = nullptr;
         QWidget *editor = nullptr;
         Editor tipo = Editor::Texto;
+        std::unique_ptr<EditorCampo> control;
         QString etiqueta; // caption, used in messages
-        bool puntoDecimal = true; // a typed "." becomes "," (numbers only)
-        // How a real number is shown ("0.0000"); empty: up to 15 significant digits. Without
-        // thousands separators, so that the shown text reads back as the same number.
-        QString formato;
-        int entidad = 0; // lookup entity of a code field; 0: none
-        QString tablaNombre; // table whose `nombre` is shown in `nombre` for the typed code
+        // Lookup of a code field and the table whose `nombre` is shown in `nombre`.
+        EntidadSeleccion entidad = EntidadSeleccion::Ninguna;
+        QString tablaNombre;
         QLabel *nombre = nullptr;
+        QToolButton *boton = nullptr; // the "..." button of a code field
         std::function<void()> alPulsarMas; // "+" in the field, instead of the lookup
+        std::function<void()> alSalir; // the field's rule when the focus leaves it
+        bool zoomDesactivado = false; // disabled rather than read-only in mode "zoom"
         QVariant mostrado; // the editor's value when the record was shown
         QPalette paleta; // the editor's normal palette
     };
 
-    // The view keeps a record buffer of its own on `dataset`; the mode and code are copied
-    // from navegacion() now.
-    TformGBase(const DatasetTabla &dataset, QWidget *parent = nullptr);
+    // The view keeps a record buffer of its own on `dataset`.
+    explicit TformGBase(const DatasetTabla &dataset, QWidget *parent = nullptr);
     ~TformGBase() override;
+
+    // Prepares the record for the opening value (FormCreate): once, after construction, so
+    // that the kind's overrides run. The registry's factory calls it; a view that is shown
+    // without it opens in mode "nuevo".
+    void preparar(const AperturaVista &apertura);
+    bool preparada() const { return creada_; }
 
     Modo modo() const { return modo_; }
     // The view's record buffer.
@@ -102,21 +117,23 @@ public:
     // second one of a kind that is already on screen beneath it.
     static bool hayVistaAbierta(const QMetaObject &tipo, const TformGBase *excepto = nullptr);
 
-    // Binds an editor to a column: focus colouring, keys, shown and taken values. The editor
-    // must be a child of the view; `tipo` Automatico chooses by the column's type.
+    // Binds an editor to a column: focus colouring, keys, shown and taken values, and the
+    // column's lookup. The editor must be a child of the view; `tipo` Automatico chooses by
+    // the widget's class and the column's type.
     Campo &enlazar(QWidget *editor, const QString &columna, Editor tipo = Editor::Automatico);
     // Creates the editor that suits the column (and tipo), with the column's maximum length,
     // and binds it. The caller places it in a layout.
     Campo &crearCampo(const QString &columna, Editor tipo = Editor::Automatico,
                       const QStringList &valores = {});
     Campo *campo(const QString &columna);
+    // The row of a field: its editor, for a code field with a lookup the "..." button
+    // ("b" + `sufijo`) and the label with the name ("lbl" + `sufijo`). The caller places it.
+    QHBoxLayout *crearFila(Campo &c, const QString &sufijo);
 
-    // Configuration, before FormCreate().
+    // Configuration, before preparar().
     void establecerTitulos(const QString &nuevo, const QString &modificar, const QString &zoom);
     void establecerAuditoria(bool escribir) { auditoria_ = escribir; }
     void establecerComprobarCodigo(bool comprobar) { comprobarCodigo_ = comprobar; }
-    // An empty `mensaje` gives "El campo '" + the field's caption + "' debe tener un valor.".
-    void anadirRequerido(const QString &columna, const QString &mensaje = {});
     void establecerPrimerCampo(QWidget *editor) { primerCampo_ = editor; }
     void establecerCampoFallo(QWidget *editor) { campoFallo_ = editor; }
     // Document module of the kind ("Notas", "Recursos"); `ficheros` accepts dropped files
@@ -172,6 +189,7 @@ protected:
     virtual bool antesDeGuardar() { return true; }
 
     bool eventFilter(QObject *objeto, QEvent *evento) override;
+    void keyPressEvent(QKeyEvent *evento) override;
     void showEvent(QShowEvent *evento) override;
     void dragEnterEvent(QDragEnterEvent *evento) override;
     void dropEvent(QDropEvent *evento) override;
@@ -181,14 +199,16 @@ protected:
 private:
     bool teclaCampo(Campo &c, QKeyEvent *tecla);
     void colorear(Campo &c, bool foco);
-    QVariant valorEditor(const Campo &c) const;
-    void ponerValorEditor(Campo &c, const QVariant &valor);
     Campo *campoDeEditor(QObject *objeto);
     bool aceptaFicheros() const;
+    bool comprobarRequeridos();
+    bool comprobarCodigos();
+    void sinBotonPorDefecto();
 
     std::unique_ptr<Registro> registro_;
     Modo modo_ = Modo::Nuevo;
     qint64 codigoRegistro_ = 0;
+    std::vector<std::pair<QString, QVariant>> entregados_;
     bool valido_ = true;
     bool creada_ = false;
     bool centrada_ = false;
@@ -196,7 +216,6 @@ private:
     bool comprobarCodigo_ = true;
     QDateTime apertura_;
     QString titulos_[3];
-    std::vector<std::pair<QString, QString>> requeridos_;
     std::vector<std::unique_ptr<Campo>> campos_;
     QWidget *primerCampo_ = nullptr;
     QWidget *campoFallo_ = nullptr;
@@ -212,3 +231,14 @@ private:
     QPushButton *bAdjuntar = nullptr;
     QPushButton *bVisualizarDocumentos = nullptr;
 };
+
+// Makes a pointer to a member function of a view kind into a field rule for the field tables:
+// regla<&TformGArticulo::txtPrecioCompraExit>().
+template<auto Metodo>
+std::function<void(TformGBase &)> regla()
+{
+    return []<class Clase>(void (Clase::*)()) {
+        return std::function<void(TformGBase &)>(
+                [](TformGBase &vista) { (static_cast<Clase &>(vista).*Metodo)(); });
+    }(Metodo);
+}

@@ -38,6 +38,9 @@ using namespace Qt::StringLiterals;
 // new article, the duplicate key, the sale price from cost and margin, the VAT-inclusive price,
 // the cost calculator, the barcode normalised, drawn and refused when another article has it,
 // and the four refusals to delete an article in use.
+// The opening value of the next view a test builds, as the registry's factory would hand it.
+static AperturaVista apertura;
+
 class TstArticulo : public QObject
 {
     Q_OBJECT
@@ -96,7 +99,7 @@ void TstArticulo::initTestCase()
     aislarAjustes(carpeta_);
     QUENVALIA_CREAR_BD(bd_);
     VERIFICAR_BD(md().bd.conectar(bd_.parametros()), md().bd);
-    registrarListasCompras();
+    registrarVentanasCompras();
 }
 
 void TstArticulo::init()
@@ -154,6 +157,7 @@ void TstArticulo::abrir(const char *modo, qint64 codigo)
 {
     navegacion().modoEdicion = QString::fromLatin1(modo);
     navegacion().codigoRegistro = codigo;
+    apertura = AperturaVista::desdeTexto(navegacion().modoEdicion, codigo);
 }
 
 void TstArticulo::mostrar(QDialog &vista)
@@ -183,6 +187,7 @@ void TstArticulo::nuevoTomaLaConfiguracion()
 
     abrir("nuevo");
     TformGArticulo vista;
+    vista.preparar(apertura);
     QCOMPARE(vista.windowTitle(), u"Añadir Artículo..."_s);
     QVERIFY(!vista.campoCodigo()->isVisibleTo(&vista));
     QCOMPARE(campo(vista, "codigotercero")->text(), QString::number(proveedor));
@@ -230,6 +235,7 @@ void TstArticulo::modificarMuestraNombres()
     abrir("modificar", codigo);
     {
         TformGArticulo vista;
+        vista.preparar(apertura);
         QCOMPARE(vista.windowTitle(), u"Modificación de Artículo..."_s);
         QCOMPARE(vista.campoCodigo()->text(), QString::number(codigo));
         QCOMPARE(vista.campo(u"codigomarca"_s)->nombre->text(), u"Cierzo"_s);
@@ -251,6 +257,7 @@ void TstArticulo::zoomSoloMira()
     const qint64 codigo = articulo(u"Ratón"_s);
     abrir("zoom", codigo);
     TformGArticulo vista;
+    vista.preparar(apertura);
     mostrar(vista);
     QCOMPARE(vista.windowTitle(), u"Visualización de Artículo..."_s);
     QVERIFY(!vista.botonAceptar()->isVisible());
@@ -263,6 +270,7 @@ void TstArticulo::duplicadoMantieneVista()
     articulo(u"Radio"_s);
     abrir("nuevo");
     TformGArticulo vista;
+    vista.preparar(apertura);
     mostrar(vista);
     campo(vista, "nombre")->setText(u"Radio"_s);
     campo(vista, "preciocompra")->setText(u"12,5"_s);
@@ -321,6 +329,7 @@ void TstArticulo::precioVenta()
     const qint64 codigo = articulo(u"Cable"_s, {}, 55);
     abrir(modo.toLatin1().constData(), codigo);
     TformGArticulo vista;
+    vista.preparar(apertura);
     if (modo == u"nuevo") {
         campo(vista, "nombre")->setText(u"Cable nuevo"_s);
         campo(vista, "precioventa")->setText(u"55"_s);
@@ -348,6 +357,7 @@ void TstArticulo::precioConIva()
     const qint64 codigo = articulo(u"Monitor"_s, {}, 100);
     abrir("modificar", codigo);
     TformGArticulo vista;
+    vista.preparar(apertura);
     mostrar(vista);
     // Not filled when the view opens.
     QVERIFY(vista.campoPrecioConIva()->text().isEmpty());
@@ -368,6 +378,7 @@ void TstArticulo::calculadoraConTeclado()
     const qint64 codigo = articulo(u"Router"_s, {}, 55);
     abrir("modificar", codigo);
     TformGArticulo vista;
+    vista.preparar(apertura);
     mostrar(vista);
     QLineEdit *coste = campo(vista, "preciocompra");
     coste->setFocus();
@@ -451,6 +462,7 @@ void TstArticulo::codigoBarras()
         if (modo == u"nuevo") {
             abrir("nuevo");
             TformGArticulo vista;
+            vista.preparar(apertura);
             campo(vista, "nombre")->setText(u"Escáner"_s);
             campo(vista, "codigobarras")->setText(tecleado);
             vista.txtCodigoBarrasExit();
@@ -461,6 +473,7 @@ void TstArticulo::codigoBarras()
             // Stored as typed by someone else; opening the view corrects it.
             abrir("modificar", articulo(u"Escáner"_s, tecleado));
             TformGArticulo vista;
+            vista.preparar(apertura);
             QCOMPARE(vista.codigoBarrasInicial(), tecleado);
             QCOMPARE(campo(vista, "codigobarras")->text(), guardado);
             QCOMPARE(vista.imagenCodigoBarras(), esperado);
@@ -478,6 +491,7 @@ void TstArticulo::zoomDibujaSinCambiarElCodigo()
     abrir("zoom", codigo);
     {
         TformGArticulo vista;
+        vista.preparar(apertura);
         QCOMPARE(campo(vista, "codigobarras")->text(), u"590123412345"_s);
         QCOMPARE(vista.imagenCodigoBarras(), dibujarCodigoBarras(u"5901234123457"));
         vista.txtCodigoBarrasExit();
@@ -516,6 +530,7 @@ void TstArticulo::codigoDeOtroArticulo()
     const qint64 codigo = articulo(u"Este"_s, propio.isEmpty() ? QVariant() : QVariant(propio));
     abrir("modificar", codigo);
     TformGArticulo vista;
+    vista.preparar(apertura);
     mostrar(vista);
     QLineEdit *barras = campo(vista, "codigobarras");
     barras->setText(tecleado);
@@ -560,6 +575,7 @@ void TstArticulo::codigoBarrasLargoSeConserva()
     abrir(qPrintable(modo), articulo(u"Lector"_s, guardado));
     {
         TformGArticulo vista;
+        vista.preparar(apertura);
         mostrar(vista);
         QLineEdit *barras = campo(vista, "codigobarras");
         // Shown whole, neither completed nor drawn.
@@ -584,6 +600,7 @@ void TstArticulo::codigoBarrasTecleadoHasta13()
 {
     abrir("nuevo");
     TformGArticulo vista;
+    vista.preparar(apertura);
     mostrar(vista);
     QLineEdit *barras = campo(vista, "codigobarras");
     barras->setFocus();
@@ -620,6 +637,7 @@ void TstArticulo::codigoCatalogoRequerido()
     QVERIFY(articulo(u"Radio"_s) > 0);
     abrir(qPrintable(modo), modo == u"nuevo" ? 0 : articulo(u"Radio portátil"_s));
     TformGArticulo vista;
+    vista.preparar(apertura);
     mostrar(vista);
     campo(vista, "nombre")->setText(u"Radio"_s);
     QLineEdit *codigo = campo(vista, qPrintable(columna));
@@ -676,6 +694,7 @@ void TstArticulo::seleccionCatalogo()
     };
     abrir("nuevo");
     TformGArticulo vista;
+    vista.preparar(apertura);
     mostrar(vista);
     QLineEdit *codigo = campo(vista, qPrintable(columna));
     QLabel *etiquetaNombre = vista.campo(columna)->nombre;
@@ -734,6 +753,7 @@ void TstArticulo::numerosConSusDecimales()
     abrir("modificar", codigo);
     {
         TformGArticulo vista;
+        vista.preparar(apertura);
         QCOMPARE(campo(vista, qPrintable(columna))->text(), mostrado);
         // Shown and not touched: the column keeps every decimal it had.
         QVERIFY(vista.BAceptarClick());
@@ -762,6 +782,7 @@ void TstArticulo::fechaModPrecioHoy()
     abrir("modificar", codigo);
     {
         TformGArticulo vista;
+        vista.preparar(apertura);
         auto *fecha = vista.findChild<QDateTimeEdit *>(u"fechamodprecio"_s);
         QVERIFY(fecha && fecha->calendarWidget());
         auto *hoy = fecha->calendarWidget()->findChild<QPushButton *>(u"bHoy"_s);

@@ -51,7 +51,7 @@ void TstEtiquetaTercero::initTestCase()
     aislarAjustes(carpeta_);
     QUENVALIA_CREAR_BD(bd_);
     VERIFICAR_BD(md().bd.conectar(bd_.parametros()), md().bd);
-    registrarListasCompras();
+    registrarVentanasCompras();
 }
 
 void TstEtiquetaTercero::init()

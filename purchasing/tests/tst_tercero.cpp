@@ -134,6 +134,9 @@ QString aviso(const QString &nombre, const QStringList &lineas)
 
 } // namespace
 
+// The opening value of the next view a test builds, as the registry's factory would hand it.
+static AperturaVista apertura;
+
 class TstTercero : public QObject
 {
     Q_OBJECT
@@ -195,7 +198,7 @@ void TstTercero::initTestCase()
     aislarAjustes(carpeta_);
     QUENVALIA_CREAR_BD(bd_);
     VERIFICAR_BD(md().bd.conectar(bd_.parametros()), md().bd);
-    registrarListasCompras();
+    registrarVentanasCompras();
 }
 
 void TstTercero::init()
@@ -248,6 +251,7 @@ void TstTercero::abrir(const char *modo, qint64 codigo)
 {
     navegacion().modoEdicion = QString::fromLatin1(modo);
     navegacion().codigoRegistro = codigo;
+    apertura = AperturaVista::desdeTexto(navegacion().modoEdicion, codigo);
 }
 
 void TstTercero::mostrar(QDialog &vista)
@@ -425,6 +429,7 @@ void TstTercero::duplicado()
     abrir("nuevo");
     {
         TformGCliente vista;
+        vista.preparar(apertura);
         linea(vista, "nombre")->setText(u"Talleres Sur"_s);
         linea(vista, "cif")->setText(cifExistente);
         auto *t = vista.findChild<QComboBox *>(u"tipo"_s);
@@ -436,6 +441,7 @@ void TstTercero::duplicado()
 
     abrir(qPrintable(modo), otro);
     TformGCliente vista;
+    vista.preparar(apertura);
     mostrar(vista);
     linea(vista, "nombre")->setText(u"Talleres Sur"_s);
     linea(vista, "cif")->setText(cif);
@@ -503,6 +509,7 @@ void TstTercero::modos()
     const bool nuevo = modo == u"nuevo";
     abrir(qPrintable(modo), codigo);
     TformGCliente vista;
+    vista.preparar(apertura);
     mostrar(vista);
     QCOMPARE(vista.windowTitle(), titulo);
     QCOMPARE(vista.pestanas()->count(), 4);
@@ -536,6 +543,7 @@ void TstTercero::nuevoTomaTipoConfigurado()
     datosConfiguracion().tipoTercero = configurado;
     abrir("nuevo");
     TformGCliente vista;
+    vista.preparar(apertura);
     QCOMPARE(vista.findChild<QComboBox *>(u"tipo"_s)->currentText(), configurado);
     QCOMPARE(vista.findChild<QDateTimeEdit *>(u"fechaalta"_s)->date(), QDate::currentDate());
     linea(vista, "nombre")->setText(u"Talleres Sur"_s);
@@ -559,6 +567,7 @@ void TstTercero::nombreRequeridoVuelveAGeneral()
 {
     abrir("nuevo");
     TformGCliente vista;
+    vista.preparar(apertura);
     mostrar(vista);
     vista.pestanas()->setCurrentIndex(1);
     linea(vista, "telefono")->setText(u"915550000"_s);
@@ -586,6 +595,7 @@ void TstTercero::puntoDecimal()
     QFETCH(QString, columna);
     abrir("nuevo");
     TformGCliente vista;
+    vista.preparar(apertura);
     mostrar(vista);
     linea(vista, "nombre")->setText(u"Talleres Sur"_s);
     QLineEdit *e = vista.findChild<QLineEdit *>(columna);
@@ -620,6 +630,7 @@ void TstTercero::descuentoConUnDecimal()
     abrir("modificar", codigo);
     {
         TformGCliente vista;
+        vista.preparar(apertura);
         QCOMPARE(linea(vista, "porcentajedto")->text(), mostrado);
         // Shown and not touched: the column keeps what it had.
         QVERIFY(vista.BAceptarClick());
@@ -635,6 +646,7 @@ void TstTercero::introRecorreGeneral()
 {
     abrir("nuevo");
     TformGCliente vista;
+    vista.preparar(apertura);
     mostrar(vista);
     const QStringList esperado {u"nombre"_s,        u"cif"_s,          u"tipo"_s,
                                 u"fechaalta"_s,     u"preciohora"_s,   u"preciodesplazamiento"_s,
@@ -662,6 +674,7 @@ void TstTercero::formaPago()
     };
     abrir("nuevo");
     TformGCliente vista;
+    vista.preparar(apertura);
     mostrar(vista);
     QLineEdit *codigo = linea(vista, "codigoformapago");
     auto *nombre = vista.findChild<QLabel *>(u"lblFormaPago"_s);
@@ -706,6 +719,7 @@ void TstTercero::contacto()
     const qint64 codigo = tercero(u"Talleres Sur"_s);
     abrir(qPrintable(modo), codigo);
     TformGCliente vista;
+    vista.preparar(apertura);
     // What the view shows counts, stored or not.
     linea(vista, "nombre")->setText(u"Talleres Sur"_s);
     linea(vista, "personacontacto")->setText(u"Ana"_s);
@@ -754,6 +768,7 @@ void TstTercero::contactoDeshabilitado()
     const qint64 codigo = tercero(u"Talleres Sur"_s);
     abrir(qPrintable(modo), codigo);
     TformGCliente vista;
+    vista.preparar(apertura);
     QVERIFY(!vista.botonContacto()->isEnabled());
     vista.bContactoClick();
     QVERIFY(entregas.isEmpty());
@@ -773,8 +788,9 @@ void TstTercero::valoresEntregados()
     const bool nuevo = modo == u"nuevo";
     const qint64 codigo = tercero(u"Talleres Sur"_s);
     abrir(qPrintable(modo), codigo);
-    navegacion().valoresIniciales = {{u"nombre"_s, u"Entregado"_s}, {u"tipo"_s, u"Otro"_s}};
+    apertura.valores = {{u"nombre"_s, u"Entregado"_s}, {u"tipo"_s, u"Otro"_s}};
     TformGCliente vista;
+    vista.preparar(apertura);
     QVERIFY(navegacion().valoresIniciales.empty());
     QCOMPARE(linea(vista, "nombre")->text(), nuevo ? u"Entregado"_s : u"Talleres Sur"_s);
     QCOMPARE(vista.findChild<QComboBox *>(u"tipo"_s)->currentText(),

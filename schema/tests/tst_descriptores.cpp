@@ -298,8 +298,19 @@ void TstDescriptores::columnas()
         QCOMPARE(d.tamano, g.tamano);
         if (d.tipo == Tipo::Texto)
             QVERIFY2(d.tamano > 0, qPrintable(g.nombre));
-        if (d.requerido)
+        if (d.requerido && !d.soloPrograma)
             QVERIFY2(g.noNulo, qPrintable(g.nombre + u" is required but admits NULL"_s));
+        // What only the program requires is left open in the table for rows stored by
+        // other means.
+        if (d.soloPrograma)
+            QVERIFY2(d.requerido && !g.noNulo, qPrintable(g.nombre));
+        // A code with a lookup names the table whose name it shows, and that table exists.
+        QCOMPARE(d.seleccion != EntidadSeleccion::Ninguna, d.tablaNombre != nullptr);
+        if (d.tablaNombre)
+            QVERIFY2(esquema::buscarTabla(d.tablaNombre), d.tablaNombre);
+        // A warning of its own only where the column is required.
+        if (d.mensajeRequerido)
+            QVERIFY2(d.requerido, qPrintable(g.nombre));
         if (g.clavePrimaria)
             ++clavesPrimarias;
         if (g.nombre == u"codigo"_s) {
@@ -402,8 +413,9 @@ void TstDescriptores::columnasSenaladas_data()
                                  << u"CIF"_s << QString();
     QTest::newRow("tercero.tipo") << u"tercero"_s << u"tipo"_s << Tipo::Texto << 10 << false << true
                                   << u"Tipo"_s << QString();
-    QTest::newRow("tercero.cp") << u"tercero"_s << u"cp"_s << Tipo::Entero32 << 0 << false << false
-                                << u"C.P."_s << QString();
+    // A postcode keeps its leading zero: "08001", not 8001.
+    QTest::newRow("tercero.cp, five digits") << u"tercero"_s << u"cp"_s << Tipo::Entero32 << 0
+                                             << false << false << u"C.P."_s << u"00000"_s;
     QTest::newRow("tercero.porcentajedto") << u"tercero"_s << u"porcentajedto"_s << Tipo::Real << 0
                                            << false << false << u"% dto."_s << u",0.0"_s;
     QTest::newRow("tercero.preciodesplazamiento")
@@ -519,7 +531,7 @@ void TstDescriptores::datosIniciales()
         for (const QString &c : columnas)
             QVERIFY2(esquema::buscarColumna(*descriptor, c.toStdString()), qPrintable(c));
         for (const esquema::Columna &c : descriptor->columnas) {
-            if (c.requerido)
+            if (c.requerido && !c.soloPrograma)
                 QVERIFY2(columnas.contains(texto(c.nombre)),
                          qPrintable(tabla + u'.' + texto(c.nombre)));
         }

@@ -102,12 +102,12 @@ void TstListas::initTestCase()
     rutaIni_ = carpeta_.filePath(u"quenvalia.INI"_s);
     qputenv("QUENVALIA_INI", QFile::encodeName(rutaIni_));
 
-    registrarListasVentas();
-    registrarListasServicio();
-    registrarListasCompras();
-    registrarListasTesoreria();
-    registrarListasAgenda();
-    registrarListasAdministracion();
+    registrarVentanasVentas();
+    registrarVentanasServicio();
+    registrarVentanasCompras();
+    registrarVentanasTesoreria();
+    registrarVentanasAgenda();
+    registrarVentanasAdministracion();
 
     QUENVALIA_CREAR_BD(bd_, BaseDatosPrueba::Contenido::Tablas);
     VERIFICAR_BD(md().bd.conectar(bd_.parametros()), md().bd);

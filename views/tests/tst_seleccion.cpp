@@ -595,7 +595,7 @@ void TestSeleccion::errores()
 void TestSeleccion::nuevo()
 {
     QString modo;
-    registrarVistaEdicion(170, [&modo](QWidget *padre) {
+    registrarVistaEdicion(EntidadSeleccion::Accion, [&modo](QWidget *padre) {
         modo = navegacion().modoEdicion;
         auto vista = std::make_unique<QDialog>(padre);
         QDialog *v = vista.get();

@@ -25,6 +25,9 @@
 
 using namespace Qt::StringLiterals;
 
+// The opening value of the next view a test builds, as the registry's factory would hand it.
+static AperturaVista apertura;
+
 class TstVistaEdicion : public QObject
 {
     Q_OBJECT
@@ -109,6 +112,7 @@ void TstVistaEdicion::abrir(const char *modo, qint64 codigo)
 {
     navegacion().modoEdicion = QString::fromLatin1(modo);
     navegacion().codigoRegistro = codigo;
+    apertura = AperturaVista::desdeTexto(navegacion().modoEdicion, codigo);
 }
 
 void TstVistaEdicion::mostrar(QDialog &vista)
@@ -123,6 +127,7 @@ void TstVistaEdicion::nuevoCanceladoNoDejaFila()
     const qint64 antes = contar(u"marca"_s);
     abrir("nuevo");
     TformGMarca vista;
+    vista.preparar(apertura);
     QCOMPARE(vista.windowTitle(), u"Añadir Marca..."_s);
     QVERIFY(!vista.campoCodigo()->isVisibleTo(&vista));
     QCOMPARE(vista.registro().entero(u"codusuarioa"), 7);
@@ -140,6 +145,7 @@ void TstVistaEdicion::modificarCanceladoNoTocaAuditoria()
     abrir("modificar", codigo);
     {
         TformGMarca vista;
+        vista.preparar(apertura);
         QCOMPARE(vista.windowTitle(), u"Modificación de Marca..."_s);
         QVERIFY(vista.campoCodigo()->isVisibleTo(&vista));
         QVERIFY(!vista.campoCodigo()->isEnabled());
@@ -160,6 +166,7 @@ void TstVistaEdicion::guardarEscribeMomentoDeApertura()
     const qint64 codigo = marca(u"Acme"_s);
     abrir("modificar", codigo);
     TformGMarca vista;
+    vista.preparar(apertura);
     const QDateTime apertura = QDateTime::currentDateTime();
     // Storing a while after opening must still stamp the opening time.
     QTest::qWait(1200);
@@ -177,6 +184,7 @@ void TstVistaEdicion::zoomSoloLectura()
     const qint64 codigo = marca(u"Acme"_s);
     abrir("zoom", codigo);
     TformGMarca vista;
+    vista.preparar(apertura);
     mostrar(vista);
     QCOMPARE(vista.windowTitle(), u"Visualización de Marca..."_s);
     QVERIFY(!vista.botonAceptar()->isVisible());
@@ -209,6 +217,7 @@ void TstVistaEdicion::registroBorrado()
                  md().bd);
     abrir(modo.toLatin1().constData(), codigo);
     TformGMarca vista;
+    vista.preparar(apertura);
     QVERIFY(!vista.registroValido());
     QCOMPARE(mensajes_->textos(Mensajes::Tipo::Aviso),
              QStringList {u"El registro seleccionado ya no existe."_s});
@@ -241,6 +250,7 @@ void TstVistaEdicion::campoRequerido()
     QFETCH(QString, foco);
     abrir("nuevo");
     TformGUsuario vista;
+    vista.preparar(apertura);
     mostrar(vista);
     vista.findChild<QLineEdit *>(u"nick"_s)->setText(nick);
     vista.findChild<QLineEdit *>(u"nombre"_s)->setText(nombre);
@@ -256,6 +266,7 @@ void TstVistaEdicion::duplicadoMantieneVista()
     const qint64 antes = contar(u"marca"_s);
     abrir("nuevo");
     TformGMarca vista;
+    vista.preparar(apertura);
     mostrar(vista);
     auto *nombre = vista.findChild<QLineEdit *>(u"nombre"_s);
     auto *observacion = vista.findChild<QLineEdit *>(u"observacion"_s);
@@ -280,6 +291,7 @@ void TstVistaEdicion::numeroNoValido()
     const qint64 antes = contar(u"tecnico"_s);
     abrir("nuevo");
     TformGTecnico vista;
+    vista.preparar(apertura);
     mostrar(vista);
     vista.findChild<QLineEdit *>(u"nombre"_s)->setText(u"Luis"_s);
     auto *precio = vista.findChild<QLineEdit *>(u"preciohora"_s);
@@ -319,6 +331,7 @@ void TstVistaEdicion::punto()
         v = std::make_unique<TformGTecnico>();
     else
         v = std::make_unique<TformGAccion>();
+    static_cast<TformGBase &>(*v).preparar(apertura);
     mostrar(*v);
     auto *e = v->findChild<QLineEdit *>(campo);
     e->setFocus();
@@ -340,6 +353,7 @@ void TstVistaEdicion::intro()
     QFETCH(QString, hasta);
     abrir("nuevo");
     TformGNota vista;
+    vista.preparar(apertura);
     mostrar(vista);
     QCOMPARE(QApplication::focusWidget()->objectName(), u"fechaalta"_s);
     QWidget *campo = vista.findChild<QWidget *>(desde);
@@ -354,6 +368,7 @@ void TstVistaEdicion::flechaEnLista()
 {
     abrir("nuevo");
     TformGSerie vista;
+    vista.preparar(apertura);
     mostrar(vista);
     auto *tabla = vista.findChild<QComboBox *>(u"tabla"_s);
     auto *serie = vista.findChild<QLineEdit *>(u"nombre"_s);
@@ -375,6 +390,7 @@ void TstVistaEdicion::colorFoco()
 {
     abrir("nuevo");
     TformGMarca vista;
+    vista.preparar(apertura);
     mostrar(vista);
     auto *nombre = vista.findChild<QLineEdit *>(u"nombre"_s);
     auto *observacion = vista.findChild<QLineEdit *>(u"observacion"_s);
@@ -392,6 +408,7 @@ void TstVistaEdicion::vistaAbiertaPorClase()
     QVERIFY(!TformGBase::hayVistaAbierta(TformGMarca::staticMetaObject));
     {
         TformGMarca marca;
+        marca.preparar(apertura);
         QVERIFY(TformGBase::hayVistaAbierta(TformGMarca::staticMetaObject));
         QVERIFY(!TformGBase::hayVistaAbierta(TformGMarca::staticMetaObject, &marca));
         QVERIFY(!TformGBase::hayVistaAbierta(TformGSerie::staticMetaObject));
@@ -403,6 +420,7 @@ void TstVistaEdicion::serieEnMayusculas()
 {
     abrir("nuevo");
     TformGSerie vista;
+    vista.preparar(apertura);
     mostrar(vista);
     auto *serie = vista.findChild<QLineEdit *>(u"nombre"_s);
     QCOMPARE(QApplication::focusWidget(), serie);
@@ -444,6 +462,7 @@ void TstVistaEdicion::contrasena()
     QVERIFY(r->post());
     abrir("modificar", r->codigo());
     TformGUsuario vista;
+    vista.preparar(apertura);
     vista.findChild<QLineEdit *>(u"nombre"_s)->setText(u"Ana María"_s);
     if (tecleada != u"-"_s)
         vista.findChild<QLineEdit *>(u"contrasena"_s)->setText(tecleada);
@@ -465,6 +484,7 @@ void TstVistaEdicion::contadorOfreceSeries()
     }
     abrir("nuevo");
     TformContadorG vista;
+    vista.preparar(apertura);
     auto *serie = vista.findChild<QComboBox *>(u"serie"_s);
     QStringList ofrecidas;
     for (int i = 0; i < serie->count(); ++i)
