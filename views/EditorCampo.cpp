@@ -110,7 +110,10 @@ protected:
 class EditorNumero : public EditorLinea
 {
 public:
-    using EditorLinea::EditorLinea;
+    EditorNumero(QLineEdit *e, TipoEditor tipo, const esquema::Columna *d)
+        : EditorLinea(e, tipo, d)
+        , entero_(tipo == TipoEditor::Entero || esEntera(d))
+    { }
 
     void poner(const QVariant &valor) override
     {
@@ -125,7 +128,7 @@ public:
             return true;
         }
         const std::optional<double> n = analizarNumero(t);
-        if (esEntera(columna_)) {
+        if (entero_) {
             // "4.5" is not 45: a whole number has no separators at all.
             const bool digitos = std::all_of(t.begin(), t.end(), [](QChar c) {
                 return c.isDigit() || c == u'-' || c == u'+';
@@ -155,10 +158,12 @@ public:
 private:
     QString texto(double n) const
     {
-        if (esEntera(columna_) && formato_.isEmpty())
+        if (entero_ && formato_.isEmpty())
             return QString::number(static_cast<qint64>(n));
         return formatearNumero(n, formato_);
     }
+
+    bool entero_;
 };
 
 class EditorMultilinea : public EditorCampo
@@ -374,9 +379,10 @@ std::unique_ptr<EditorCampo> EditorCampo::crear(TipoEditor tipo, const esquema::
         editor = new QCheckBox(padre);
         break;
     case TipoEditor::Entero: {
-        auto *e = new QSpinBox(padre);
-        e->setRange(0, 99999);
-        e->setMaximumWidth(letra * 10 + 30);
+        // A line rather than a spin box, whose Spanish reading takes "4.5" for 45.
+        auto *e = new QLineEdit(padre);
+        e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        e->setMaximumWidth(anchoCaracteres(e, 6) + 12);
         editor = e;
         break;
     }
@@ -418,6 +424,10 @@ std::unique_ptr<EditorCampo> EditorCampo::envolver(QWidget *widget, TipoEditor t
             tipo = TipoEditor::Numero;
     }
     switch (tipo) {
+    case TipoEditor::Entero:
+        if (auto *spin = qobject_cast<QSpinBox *>(widget))
+            return std::make_unique<EditorEntero>(spin, d);
+        [[fallthrough]];
     case TipoEditor::Numero: {
         auto e = std::make_unique<EditorNumero>(static_cast<QLineEdit *>(widget), tipo, d);
         e->establecerPuntoDecimal(d && d->tipo == esquema::Tipo::Real);
@@ -432,8 +442,6 @@ std::unique_ptr<EditorCampo> EditorCampo::envolver(QWidget *widget, TipoEditor t
         return std::make_unique<EditorLista>(static_cast<QComboBox *>(widget), tipo, d);
     case TipoEditor::Casilla:
         return std::make_unique<EditorCasilla>(static_cast<QCheckBox *>(widget), d);
-    case TipoEditor::Entero:
-        return std::make_unique<EditorEntero>(static_cast<QSpinBox *>(widget), d);
     case TipoEditor::Fecha:
     case TipoEditor::FechaHora:
         return std::make_unique<EditorFecha>(static_cast<QDateTimeEdit *>(widget), tipo, d);

@@ -22,7 +22,7 @@ enum class TipoEditor {
     Casilla, // check box storing "S" / "N"
     Contrasena, // line edit showing "*"
     Numero, // line edit read with analizarNumero
-    Entero, // spin box
+    Entero, // whole number typed in a line
     Fecha, // date picker (time stored as 00:00)
     FechaHora, // date and time picker
 };

@@ -4,17 +4,11 @@
 #include "MensajesGrabados.h"
 #include "Registro.h"
 #include "TablaResultado.h"
-#include "UnidadGAccion.h"
-#include "UnidadGContador.h"
-#include "UnidadGMarca.h"
-#include "UnidadGNota.h"
-#include "UnidadGSerie.h"
-#include "UnidadGTecnico.h"
-#include "UnidadGUsuario.h"
+#include "TformGSimple.h"
 #include "UnidadModuloDatos.h"
-#include "UnidadProcedimientos.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -27,6 +21,222 @@ using namespace Qt::StringLiterals;
 
 // The opening value of the next view a test builds, as the registry's factory would hand it.
 static AperturaVista apertura;
+
+namespace {
+
+using E = TformGBase::Editor;
+using Definicion = TformGSimple::Definicion;
+
+// Kinds of this test, declared as the domain libraries declare theirs.
+const Definicion &definicionMarca()
+{
+    static const Definicion d {
+            .titulos = {"Añadir Marca...", "Modificación de Marca...", "Visualización de Marca..."},
+            .primerCampo = "nombre",
+            .campos = {{.columna = "nombre"}, {.columna = "observacion"}},
+    };
+    return d;
+}
+
+const Definicion &definicionUsuario()
+{
+    static const Definicion d {
+            .titulos
+            = {"Añadir Usuario...", "Modificación de Usuario...", "Visualización de Usuario..."},
+            .primerCampo = "fecha",
+            .campoFallo = "fecha",
+            .campos = {{.columna = "fecha", .editor = E::FechaHora},
+                       {.columna = "nick"},
+                       {.columna = "nombre", .etiqueta = "Nombre completo"},
+                       {.columna = "codigodepartamento", .etiqueta = "Departamento"}},
+    };
+    return d;
+}
+
+const Definicion &definicionTecnico()
+{
+    static const Definicion d {
+            .titulos
+            = {"Añadir Técnico...", "Modificación de Técnico...", "Visualización de Técnico..."},
+            .campos = {{.columna = "fechaalta", .editor = E::Fecha},
+                       {.columna = "nombre"},
+                       {.columna = "preciohora"},
+                       {.columna = "telefono"}},
+            .valoresIniciales =
+                    [](Registro &r) {
+                        r.asignar(u"fechaalta", QDateTime(QDate::currentDate(), QTime(0, 0)));
+                    },
+    };
+    return d;
+}
+
+const Definicion &definicionAccion()
+{
+    static const Definicion d {
+            .titulos
+            = {"Añadir Acción...", "Modificación de Acción...", "Visualización de Acción..."},
+            .campos = {{.columna = "nombre"}, {.columna = "precio", .puntoDecimal = false}},
+    };
+    return d;
+}
+
+const Definicion &definicionNota()
+{
+    static const Definicion d {
+            .titulos = {"Añadir Nota...", "Modificación de Nota...", "Visualización de Nota..."},
+            .primerCampo = "fechaalta",
+            .campoFallo = "asunto",
+            .campos = {{.columna = "fechaalta", .etiqueta = "Fecha", .editor = E::FechaHora},
+                       {.columna = "asunto"},
+                       {.columna = "nombre", .etiqueta = "Nota"}},
+    };
+    return d;
+}
+
+const Definicion &definicionSerie()
+{
+    static const Definicion d {
+            .titulos = {"Añadir Serie...", "Modificación de Serie...", "Visualización de Serie..."},
+            .primerCampo = "nombre",
+            .campos = {{.columna = "nombre", .etiqueta = "Serie", .mayusculas = true},
+                       {.columna = "tabla",
+                        .editor = E::ListaFija,
+                        .valores = {u"albaranproveedor"_s, u"factura"_s, u"facturaproveedor"_s,
+                                    u"partetrabajo"_s}},
+                       {.columna = "mostrarennumero",
+                        .etiqueta = "Mostrar serie en número",
+                        .editor = E::Casilla}},
+    };
+    return d;
+}
+
+const Definicion &definicionArticulo()
+{
+    static const Definicion d {
+            .titulos
+            = {"Añadir Artículo...", "Modificación de Artículo...", "Visualización de Artículo..."},
+            .campos = {{.columna = "codigofamilia", .etiqueta = "Familia"},
+                       {.columna = "codigomarca", .etiqueta = "Marca"},
+                       {.columna = "codigomodelo", .etiqueta = "Modelo"},
+                       {.columna = "codigotercero", .etiqueta = "Proveedor"},
+                       {.columna = "nombre"},
+                       {.columna = "preciocompra", .formato = "0.0000"}},
+    };
+    return d;
+}
+
+const Definicion &definicionTercero()
+{
+    static const Definicion d {
+            .titulos
+            = {"Añadir Cliente...", "Modificación de Cliente...", "Visualización de Cliente..."},
+            .campos = {{.columna = "nombre"}, {.columna = "tipo"}, {.columna = "cp"}},
+    };
+    return d;
+}
+
+const Definicion &definicionFormaPago()
+{
+    static const Definicion d {
+            .titulos = {"Añadir Forma de pago...", "Modificación de Forma de pago...",
+                        "Visualización de Forma de pago..."},
+            .campos = {{.columna = "nombre"},
+                       {.columna = "dias", .etiqueta = "Nº días vto.", .editor = E::Entero}},
+    };
+    return d;
+}
+
+class VistaMarca : public TformGSimple
+{
+    Q_OBJECT
+
+public:
+    explicit VistaMarca(QWidget *padre = nullptr)
+        : TformGSimple(md().tMarca, definicionMarca(), padre)
+    { }
+};
+
+class VistaUsuario : public TformGSimple
+{
+    Q_OBJECT
+
+public:
+    explicit VistaUsuario(QWidget *padre = nullptr)
+        : TformGSimple(md().tUsuario, definicionUsuario(), padre)
+    { }
+};
+
+class VistaTecnico : public TformGSimple
+{
+    Q_OBJECT
+
+public:
+    explicit VistaTecnico(QWidget *padre = nullptr)
+        : TformGSimple(md().tTecnico, definicionTecnico(), padre)
+    { }
+};
+
+class VistaAccion : public TformGSimple
+{
+    Q_OBJECT
+
+public:
+    explicit VistaAccion(QWidget *padre = nullptr)
+        : TformGSimple(md().tAccion, definicionAccion(), padre)
+    { }
+};
+
+class VistaNota : public TformGSimple
+{
+    Q_OBJECT
+
+public:
+    explicit VistaNota(QWidget *padre = nullptr)
+        : TformGSimple(md().tNota, definicionNota(), padre)
+    { }
+};
+
+class VistaSerie : public TformGSimple
+{
+    Q_OBJECT
+
+public:
+    explicit VistaSerie(QWidget *padre = nullptr)
+        : TformGSimple(md().tSerie, definicionSerie(), padre)
+    { }
+};
+
+class VistaArticulo : public TformGSimple
+{
+    Q_OBJECT
+
+public:
+    explicit VistaArticulo(QWidget *padre = nullptr)
+        : TformGSimple(md().tMaterial, definicionArticulo(), padre)
+    { }
+};
+
+class VistaTercero : public TformGSimple
+{
+    Q_OBJECT
+
+public:
+    explicit VistaTercero(QWidget *padre = nullptr)
+        : TformGSimple(md().tCliente, definicionTercero(), padre)
+    { }
+};
+
+class VistaFormaPago : public TformGSimple
+{
+    Q_OBJECT
+
+public:
+    explicit VistaFormaPago(QWidget *padre = nullptr)
+        : TformGSimple(md().tFormaPago, definicionFormaPago(), padre)
+    { }
+};
+
+} // namespace
 
 class TstVistaEdicion : public QObject
 {
@@ -55,9 +265,16 @@ private Q_SLOTS:
     void colorFoco();
     void vistaAbiertaPorClase();
     void serieEnMayusculas();
-    void contrasena_data();
-    void contrasena();
-    void contadorOfreceSeries();
+    void codigoInexistente_data();
+    void codigoInexistente();
+    void introNoAcepta();
+    void enteroSinDecimales_data();
+    void enteroSinDecimales();
+    void codigoPostal();
+    void casillaNuevaGuardaN();
+    void fechaVaciaAbreEnHoy();
+    void numeroFormateadoAlSalir();
+    void requeridoConEtiquetaDelCampo();
 
 private:
     qint64 marca(const QString &nombre);
@@ -126,7 +343,7 @@ void TstVistaEdicion::nuevoCanceladoNoDejaFila()
 {
     const qint64 antes = contar(u"marca"_s);
     abrir("nuevo");
-    TformGMarca vista;
+    VistaMarca vista;
     vista.preparar(apertura);
     QCOMPARE(vista.windowTitle(), u"Añadir Marca..."_s);
     QVERIFY(!vista.campoCodigo()->isVisibleTo(&vista));
@@ -144,7 +361,7 @@ void TstVistaEdicion::modificarCanceladoNoTocaAuditoria()
     QVERIFY(codigo > 0);
     abrir("modificar", codigo);
     {
-        TformGMarca vista;
+        VistaMarca vista;
         vista.preparar(apertura);
         QCOMPARE(vista.windowTitle(), u"Modificación de Marca..."_s);
         QVERIFY(vista.campoCodigo()->isVisibleTo(&vista));
@@ -165,7 +382,7 @@ void TstVistaEdicion::guardarEscribeMomentoDeApertura()
 {
     const qint64 codigo = marca(u"Acme"_s);
     abrir("modificar", codigo);
-    TformGMarca vista;
+    VistaMarca vista;
     vista.preparar(apertura);
     const QDateTime apertura = QDateTime::currentDateTime();
     // Storing a while after opening must still stamp the opening time.
@@ -183,7 +400,7 @@ void TstVistaEdicion::zoomSoloLectura()
 {
     const qint64 codigo = marca(u"Acme"_s);
     abrir("zoom", codigo);
-    TformGMarca vista;
+    VistaMarca vista;
     vista.preparar(apertura);
     mostrar(vista);
     QCOMPARE(vista.windowTitle(), u"Visualización de Marca..."_s);
@@ -216,7 +433,7 @@ void TstVistaEdicion::registroBorrado()
     VERIFICAR_BD(md().bd.ejecutar(u"DELETE FROM marca WHERE codigo = " + QString::number(codigo)),
                  md().bd);
     abrir(modo.toLatin1().constData(), codigo);
-    TformGMarca vista;
+    VistaMarca vista;
     vista.preparar(apertura);
     QVERIFY(!vista.registroValido());
     QCOMPARE(mensajes_->textos(Mensajes::Tipo::Aviso),
@@ -249,7 +466,7 @@ void TstVistaEdicion::campoRequerido()
     QFETCH(QString, mensaje);
     QFETCH(QString, foco);
     abrir("nuevo");
-    TformGUsuario vista;
+    VistaUsuario vista;
     vista.preparar(apertura);
     mostrar(vista);
     vista.findChild<QLineEdit *>(u"nick"_s)->setText(nick);
@@ -265,7 +482,7 @@ void TstVistaEdicion::duplicadoMantieneVista()
     marca(u"Acme"_s);
     const qint64 antes = contar(u"marca"_s);
     abrir("nuevo");
-    TformGMarca vista;
+    VistaMarca vista;
     vista.preparar(apertura);
     mostrar(vista);
     auto *nombre = vista.findChild<QLineEdit *>(u"nombre"_s);
@@ -290,7 +507,7 @@ void TstVistaEdicion::numeroNoValido()
 {
     const qint64 antes = contar(u"tecnico"_s);
     abrir("nuevo");
-    TformGTecnico vista;
+    VistaTecnico vista;
     vista.preparar(apertura);
     mostrar(vista);
     vista.findChild<QLineEdit *>(u"nombre"_s)->setText(u"Luis"_s);
@@ -328,9 +545,9 @@ void TstVistaEdicion::punto()
     abrir("nuevo");
     std::unique_ptr<QDialog> v;
     if (vista == u"tecnico"_s)
-        v = std::make_unique<TformGTecnico>();
+        v = std::make_unique<VistaTecnico>();
     else
-        v = std::make_unique<TformGAccion>();
+        v = std::make_unique<VistaAccion>();
     static_cast<TformGBase &>(*v).preparar(apertura);
     mostrar(*v);
     auto *e = v->findChild<QLineEdit *>(campo);
@@ -352,7 +569,7 @@ void TstVistaEdicion::intro()
     QFETCH(QString, desde);
     QFETCH(QString, hasta);
     abrir("nuevo");
-    TformGNota vista;
+    VistaNota vista;
     vista.preparar(apertura);
     mostrar(vista);
     QCOMPARE(QApplication::focusWidget()->objectName(), u"fechaalta"_s);
@@ -367,7 +584,7 @@ void TstVistaEdicion::intro()
 void TstVistaEdicion::flechaEnLista()
 {
     abrir("nuevo");
-    TformGSerie vista;
+    VistaSerie vista;
     vista.preparar(apertura);
     mostrar(vista);
     auto *tabla = vista.findChild<QComboBox *>(u"tabla"_s);
@@ -389,7 +606,7 @@ void TstVistaEdicion::flechaEnLista()
 void TstVistaEdicion::colorFoco()
 {
     abrir("nuevo");
-    TformGMarca vista;
+    VistaMarca vista;
     vista.preparar(apertura);
     mostrar(vista);
     auto *nombre = vista.findChild<QLineEdit *>(u"nombre"_s);
@@ -405,21 +622,21 @@ void TstVistaEdicion::colorFoco()
 void TstVistaEdicion::vistaAbiertaPorClase()
 {
     abrir("nuevo");
-    QVERIFY(!TformGBase::hayVistaAbierta(TformGMarca::staticMetaObject));
+    QVERIFY(!TformGBase::hayVistaAbierta(VistaMarca::staticMetaObject));
     {
-        TformGMarca marca;
+        VistaMarca marca;
         marca.preparar(apertura);
-        QVERIFY(TformGBase::hayVistaAbierta(TformGMarca::staticMetaObject));
-        QVERIFY(!TformGBase::hayVistaAbierta(TformGMarca::staticMetaObject, &marca));
-        QVERIFY(!TformGBase::hayVistaAbierta(TformGSerie::staticMetaObject));
+        QVERIFY(TformGBase::hayVistaAbierta(VistaMarca::staticMetaObject));
+        QVERIFY(!TformGBase::hayVistaAbierta(VistaMarca::staticMetaObject, &marca));
+        QVERIFY(!TformGBase::hayVistaAbierta(VistaSerie::staticMetaObject));
     }
-    QVERIFY(!TformGBase::hayVistaAbierta(TformGMarca::staticMetaObject));
+    QVERIFY(!TformGBase::hayVistaAbierta(VistaMarca::staticMetaObject));
 }
 
 void TstVistaEdicion::serieEnMayusculas()
 {
     abrir("nuevo");
-    TformGSerie vista;
+    VistaSerie vista;
     vista.preparar(apertura);
     mostrar(vista);
     auto *serie = vista.findChild<QLineEdit *>(u"nombre"_s);
@@ -440,69 +657,209 @@ void TstVistaEdicion::serieEnMayusculas()
     QCOMPARE(r->texto(u"tabla"), u"factura"_s);
 }
 
-void TstVistaEdicion::contrasena_data()
+void TstVistaEdicion::codigoInexistente_data()
 {
-    QTest::addColumn<QString>("tecleada"); // "-": the field left as it was
-    QTest::addColumn<QString>("guardada");
-    const QString anterior = calcularMD5(u"vieja").toLower();
-    QTest::newRow("sin tocar") << u"-"_s << anterior;
-    QTest::newRow("nueva") << u"Secreta"_s << calcularMD5(u"Secreta").toLower();
-    QTest::newRow("borrada: resumen del texto vacío") << QString() << calcularMD5(u"").toLower();
+    QTest::addColumn<QString>("columna");
+    QTest::addColumn<QString>("mensaje"); // empty: stored
+    QTest::newRow("todos existen") << QString() << QString();
+    QTest::newRow("marca") << u"codigomarca"_s
+                           << u"El campo 'Marca' contiene un código que no existe."_s;
+    QTest::newRow("proveedor, con su propio aviso")
+            << u"codigotercero"_s << u"El proveedor seleccionado no existe."_s;
 }
 
-void TstVistaEdicion::contrasena()
+void TstVistaEdicion::codigoInexistente()
 {
-    QFETCH(QString, tecleada);
-    QFETCH(QString, guardada);
-    auto r = md().tUsuario.crearRegistro();
+    QFETCH(QString, columna);
+    QFETCH(QString, mensaje);
+    const qint64 antes = contar(u"material"_s);
+    abrir("nuevo");
+    VistaArticulo vista;
+    vista.preparar(apertura);
+    mostrar(vista);
+    vista.findChild<QLineEdit *>(u"nombre"_s)->setText(u"Teclado"_s);
+    // The initial data holds code 1 of every catalogue table and of the third parties.
+    for (const char *c : {"codigofamilia", "codigomarca", "codigomodelo", "codigotercero"})
+        vista.findChild<QLineEdit *>(QString::fromLatin1(c))->setText(u"1"_s);
+    if (!columna.isEmpty())
+        vista.findChild<QLineEdit *>(columna)->setText(u"999"_s);
+    if (mensaje.isEmpty()) {
+        QVERIFY(vista.BAceptarClick());
+        QCOMPARE(contar(u"material"_s), antes + 1);
+        QVERIFY(mensajes_->registros().isEmpty());
+        return;
+    }
+    QVERIFY(!vista.BAceptarClick());
+    QCOMPARE(mensajes_->textos(Mensajes::Tipo::Aviso), QStringList {mensaje});
+    QCOMPARE(QApplication::focusWidget()->objectName(), columna);
+    QCOMPARE(contar(u"material"_s), antes);
+    QVERIFY(vista.isVisible());
+}
+
+void TstVistaEdicion::introNoAcepta()
+{
+    const qint64 antes = contar(u"marca"_s);
+    abrir("nuevo");
+    VistaMarca vista;
+    vista.preparar(apertura);
+    mostrar(vista);
+    vista.findChild<QLineEdit *>(u"nombre"_s)->setText(u"Acme"_s);
+    vista.botonAceptar()->setFocus();
+    QTest::keyClick(vista.botonAceptar(), Qt::Key_Return);
+    QVERIFY(vista.isVisible());
+    QVERIFY(QApplication::focusWidget() != vista.botonAceptar());
+    // Enter held from the first field walks round the window and never stores.
+    vista.findChild<QLineEdit *>(u"nombre"_s)->setFocus();
+    for (int i = 0; i < 12; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+    QVERIFY(vista.isVisible());
+    QCOMPARE(contar(u"marca"_s), antes);
+    // Space on the button does accept.
+    vista.botonAceptar()->setFocus();
+    QTest::keyClick(vista.botonAceptar(), Qt::Key_Space);
+    QCOMPARE(vista.result(), int(QDialog::Accepted));
+    QCOMPARE(contar(u"marca"_s), antes + 1);
+}
+
+void TstVistaEdicion::enteroSinDecimales_data()
+{
+    QTest::addColumn<QString>("tecleado");
+    QTest::addColumn<QVariant>("guardado"); // invalid: refused
+    QTest::newRow("punto") << u"4.5"_s << QVariant();
+    QTest::newRow("coma") << u"4,5"_s << QVariant();
+    QTest::newRow("entero") << u"45"_s << QVariant(45);
+    QTest::newRow("vacío") << QString() << QVariant(QMetaType(QMetaType::LongLong));
+}
+
+void TstVistaEdicion::enteroSinDecimales()
+{
+    QFETCH(QString, tecleado);
+    QFETCH(QVariant, guardado);
+    abrir("nuevo");
+    VistaFormaPago vista;
+    vista.preparar(apertura);
+    mostrar(vista);
+    vista.findChild<QLineEdit *>(u"nombre"_s)->setText(u"Recibo"_s);
+    auto *dias = vista.findChild<QLineEdit *>(u"dias"_s);
+    dias->setFocus();
+    QTest::keyClicks(dias, tecleado);
+    QCOMPARE(dias->text(), tecleado);
+    if (!guardado.isValid()) {
+        QVERIFY(!vista.BAceptarClick());
+        QCOMPARE(mensajes_->textos(Mensajes::Tipo::Aviso),
+                 QStringList {u"'"_s + tecleado
+                              + u"' no es un valor válido para el campo Nº días vto."_s});
+        QCOMPARE(QApplication::focusWidget(), dias);
+        QCOMPARE(contar(u"formapago"_s), 0);
+        return;
+    }
+    QVERIFY(vista.BAceptarClick());
+    auto r = md().tFormaPago.crearRegistro();
+    QVERIFY(r->locate(vista.registro().codigo()));
+    QCOMPARE(r->esNulo(u"dias"), guardado.isNull());
+    if (!guardado.isNull())
+        QCOMPARE(r->entero(u"dias"), guardado.toLongLong());
+}
+
+void TstVistaEdicion::codigoPostal()
+{
+    auto r = md().tCliente.crearRegistro();
     r->append();
-    r->asignar(u"nick", u"ana"_s);
-    r->asignar(u"nombre", u"Ana"_s);
-    r->asignar(u"contrasena", calcularMD5(u"vieja").toLower());
+    r->asignar(u"nombre", u"Talleres Sur"_s);
+    r->asignar(u"tipo", u"Cliente"_s);
+    r->asignar(u"cp", 8001);
     QVERIFY(r->post());
     abrir("modificar", r->codigo());
-    TformGUsuario vista;
-    vista.preparar(apertura);
-    vista.findChild<QLineEdit *>(u"nombre"_s)->setText(u"Ana María"_s);
-    if (tecleada != u"-"_s)
-        vista.findChild<QLineEdit *>(u"contrasena"_s)->setText(tecleada);
-    QVERIFY(vista.BAceptarClick());
+    {
+        VistaTercero vista;
+        vista.preparar(apertura);
+        auto *cp = vista.findChild<QLineEdit *>(u"cp"_s);
+        QCOMPARE(cp->text(), u"08001"_s);
+        // A caption that ends in a point does not get a second one.
+        cp->setText(u"8.001"_s);
+        QVERIFY(!vista.BAceptarClick());
+        QCOMPARE(mensajes_->textos(Mensajes::Tipo::Aviso),
+                 QStringList {u"'8.001' no es un valor válido para el campo C.P."_s});
+        cp->setText(u"08002"_s);
+        QVERIFY(vista.BAceptarClick());
+    }
     QVERIFY(r->locate(r->codigo()));
-    QCOMPARE(r->texto(u"contrasena"), guardada);
-    QCOMPARE(r->texto(u"nombre"), u"Ana María"_s);
+    QCOMPARE(r->entero(u"cp"), 8002);
+    VistaTercero otra;
+    otra.preparar(apertura);
+    QCOMPARE(otra.findChild<QLineEdit *>(u"cp"_s)->text(), u"08002"_s);
 }
 
-void TstVistaEdicion::contadorOfreceSeries()
+void TstVistaEdicion::casillaNuevaGuardaN()
 {
-    for (const auto &[nombre, tabla] :
-         {std::pair {u"A"_s, u"factura"_s}, std::pair {u"B"_s, u"partetrabajo"_s}}) {
-        auto s = md().tSerie.crearRegistro();
-        s->append();
-        s->asignar(u"nombre", nombre);
-        s->asignar(u"tabla", tabla);
-        QVERIFY(s->post());
-    }
     abrir("nuevo");
-    TformContadorG vista;
+    VistaSerie vista;
     vista.preparar(apertura);
-    auto *serie = vista.findChild<QComboBox *>(u"serie"_s);
-    QStringList ofrecidas;
-    for (int i = 0; i < serie->count(); ++i)
-        ofrecidas << serie->itemText(i);
-    ofrecidas.sort();
-    QCOMPARE(ofrecidas, (QStringList {u"A"_s, u"B"_s}));
+    vista.findChild<QLineEdit *>(u"nombre"_s)->setText(u"C"_s);
+    vista.findChild<QComboBox *>(u"tabla"_s)->setCurrentText(u"factura"_s);
+    QVERIFY(!vista.findChild<QCheckBox *>(u"mostrarennumero"_s)->isChecked());
+    QVERIFY(vista.BAceptarClick());
+    auto r = md().tSerie.crearRegistro();
+    QVERIFY(r->locate(vista.registro().codigo()));
+    QCOMPARE(r->valor(u"mostrarennumero").toString(), u"N"_s);
+}
+
+void TstVistaEdicion::fechaVaciaAbreEnHoy()
+{
+    abrir("nuevo");
+    VistaNota vista;
+    vista.preparar(apertura);
+    mostrar(vista);
+    auto *fecha = vista.findChild<QDateTimeEdit *>(u"fechaalta"_s);
+    QCalendarWidget *calendario = fecha->calendarWidget();
+    // As the picker does on opening: the shown date selected, then the popup shown.
+    calendario->setSelectedDate(fecha->date());
+    calendario->window()->show();
+    QVERIFY(calendario->isVisible());
+    const QDate hoy = QDate::currentDate();
+    QCOMPARE(calendario->yearShown(), hoy.year());
+    QCOMPARE(calendario->monthShown(), hoy.month());
+    calendario->window()->hide();
+    // Looking at the month picks no day: the date stays empty.
+    vista.findChild<QLineEdit *>(u"asunto"_s)->setText(u"Llamar"_s);
+    vista.findChild<QPlainTextEdit *>(u"nombre"_s)->setPlainText(u"A Luis"_s);
+    QVERIFY(vista.BAceptarClick());
+    auto r = md().tNota.crearRegistro();
+    QVERIFY(r->locate(vista.registro().codigo()));
+    QVERIFY(r->esNulo(u"fechaalta"));
+}
+
+void TstVistaEdicion::numeroFormateadoAlSalir()
+{
+    abrir("nuevo");
+    VistaArticulo vista;
+    vista.preparar(apertura);
+    mostrar(vista);
+    auto *precio = vista.findChild<QLineEdit *>(u"preciocompra"_s);
+    precio->setFocus();
+    QTest::keyClicks(precio, u"60"_s);
+    QTest::keyClick(precio, Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() != precio);
+    QCOMPARE(precio->text(), u"60,0000"_s);
+    // Text that is not a number is left for the check on accepting.
+    precio->setFocus();
+    precio->setText(u"6x"_s);
+    QTest::keyClick(precio, Qt::Key_Tab);
+    QCOMPARE(precio->text(), u"6x"_s);
+}
+
+void TstVistaEdicion::requeridoConEtiquetaDelCampo()
+{
+    abrir("nuevo");
+    VistaNota vista;
+    vista.preparar(apertura);
+    mostrar(vista);
+    vista.findChild<QLineEdit *>(u"asunto"_s)->setText(u"Llamar"_s);
     QVERIFY(!vista.BAceptarClick());
     QCOMPARE(mensajes_->textos(Mensajes::Tipo::Aviso),
-             QStringList {u"El campo Tabla debe tener un valor"_s});
-    vista.findChild<QComboBox *>(u"tabla"_s)->setCurrentText(u"factura"_s);
-    serie->setCurrentText(u"B"_s);
-    vista.findChild<QLineEdit *>(u"contador"_s)->setText(u"99"_s);
-    QVERIFY(vista.BAceptarClick());
-    auto c = md().tContador.crearRegistro();
-    QVERIFY(c->locate(vista.registro().codigo()));
-    QCOMPARE(c->entero(u"contador"), 99);
-    QCOMPARE(c->texto(u"serie"), u"B"_s);
-    QVERIFY(c->esNulo(u"codusuarioa"));
+             QStringList {u"El campo 'Nota' debe tener un valor."_s});
+    QCOMPARE(QApplication::focusWidget()->objectName(), u"nombre"_s);
+    QCOMPARE(contar(u"nota"_s), 0);
 }
 
 QTEST_MAIN(TstVistaEdicion)

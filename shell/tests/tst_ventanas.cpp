@@ -1,0 +1,162 @@
+#include "AjustesPrueba.h"
+#include "BaseDatosPrueba.h"
+#include "DatasetTabla.h"
+#include "DatosSesion.h"
+#include "DescriptorTabla.h"
+#include "ListasAdministracion.h"
+#include "ListasAgenda.h"
+#include "ListasCompras.h"
+#include "ListasServicio.h"
+#include "ListasTesoreria.h"
+#include "ListasVentas.h"
+#include "MensajesGrabados.h"
+#include "Registro.h"
+#include "RegistroEdicion.h"
+#include "RegistroListas.h"
+#include "TformLista.h"
+#include "UnidadModuloDatos.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// Every window the libraries register opens: each edit view in its three modes over a row of
+// its table, each list over its statement; none says a word.
+class TstVentanas : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void vistas_data();
+    void vistas();
+    void listas_data();
+    void listas();
+
+private:
+    // A row of the view's table with every required column filled; its code, or 0.
+    qint64 filaDe(TformGBase &vista);
+
+    QTemporaryDir carpeta_;
+    BaseDatosPrueba bd_;
+    std::unique_ptr<MensajesGrabados> mensajes_;
+};
+
+void TstVentanas::initTestCase()
+{
+    aislarAjustes(carpeta_);
+    QUENVALIA_CREAR_BD(bd_);
+    VERIFICAR_BD(md().bd.conectar(bd_.parametros()), md().bd);
+    // The fiscal years live on a connection of their own, here the same database.
+    VERIFICAR_BD(md().bdEjercicio.conectar(bd_.parametros()), md().bdEjercicio);
+    registrarVentanasCompras();
+    registrarVentanasVentas();
+    registrarVentanasServicio();
+    registrarVentanasTesoreria();
+    registrarVentanasAgenda();
+    registrarVentanasAdministracion();
+}
+
+void TstVentanas::init()
+{
+    mensajes_ = std::make_unique<MensajesGrabados>();
+    datosSesion().codigoUsuario = 1;
+    datosSesion().puedeModificar = true;
+    datosSesion().esAdministrador = true;
+}
+
+void TstVentanas::cleanup()
+{
+    mensajes_.reset();
+}
+
+qint64 TstVentanas::filaDe(TformGBase &vista)
+{
+    auto r = vista.registro().dataset().crearRegistro();
+    r->append();
+    int n = 0;
+    for (const esquema::Columna &c : r->dataset().tabla().columnas) {
+        if (!c.requerido)
+            continue;
+        const QString columna = QString::fromUtf8(c.nombre);
+        switch (c.tipo) {
+        case esquema::Tipo::Texto:
+        case esquema::Tipo::TextoLargo:
+            r->asignar(columna, u"Prueba %1"_s.arg(++n).left(std::max(c.tamano, 1)));
+            break;
+        case esquema::Tipo::Fecha:
+        case esquema::Tipo::FechaHora:
+            r->asignar(columna, QDateTime::currentDateTime());
+            break;
+        default:
+            // Code 1 of every referenced table comes with the initial data.
+            r->asignar(columna, 1);
+            break;
+        }
+    }
+    return r->post() ? r->codigo() : 0;
+}
+
+void TstVentanas::vistas_data()
+{
+    QTest::addColumn<QString>("clase");
+    for (const QString &clase : vistasEdicionRegistradas())
+        QTest::newRow(qPrintable(clase)) << clase;
+}
+
+void TstVentanas::vistas()
+{
+    QFETCH(QString, clase);
+    const auto nueva = crearVistaEdicion(clase, {}, nullptr);
+    auto *vista = qobject_cast<TformGBase *>(nueva.get());
+    QVERIFY(vista);
+    QVERIFY(vista->registroValido());
+    QVERIFY(vista->windowTitle().startsWith(u"Añadir"_s));
+    QVERIFY(!vista->campoCodigo()->isVisibleTo(vista));
+    vista->BCancelarClick();
+
+    const qint64 codigo = filaDe(*vista);
+    QVERIFY2(codigo > 0, qPrintable(mensajes_->textos(Mensajes::Tipo::Aviso).join(u' ')));
+    for (const ModoVista modo : {ModoVista::Modificar, ModoVista::Zoom}) {
+        const auto dialogo = crearVistaEdicion(clase, {modo, codigo}, nullptr);
+        auto *v = qobject_cast<TformGBase *>(dialogo.get());
+        QVERIFY(v);
+        QVERIFY(v->registroValido());
+        QCOMPARE(v->modo(), modo);
+        QCOMPARE(v->campoCodigo()->text(), QString::number(codigo));
+        QCOMPARE(v->botonAceptar()->isVisibleTo(v), modo == ModoVista::Modificar);
+        v->show();
+        QVERIFY(QTest::qWaitForWindowExposed(v));
+        v->BCancelarClick();
+    }
+    QCOMPARE(mensajes_->registros(), QList<MensajesGrabados::Registro>());
+}
+
+void TstVentanas::listas_data()
+{
+    QTest::addColumn<QString>("clase");
+    for (const DefinicionLista &d : listasRegistradas())
+        QTest::newRow(qPrintable(d.clase)) << d.clase;
+}
+
+void TstVentanas::listas()
+{
+    QFETCH(QString, clase);
+    const DefinicionLista *definicion = buscarLista(clase);
+    QVERIFY(definicion);
+    TformLista lista(*definicion);
+    lista.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&lista));
+    QCOMPARE(lista.windowTitle(), definicion->titulo);
+    QVERIFY(lista.llenarGrid(1));
+    QCOMPARE(mensajes_->registros(), QList<MensajesGrabados::Registro>());
+}
+
+QTEST_MAIN(TstVentanas)
+#include "tst_ventanas.moc"
