@@ -147,6 +147,7 @@ TformGArticulo::TformGArticulo(QWidget *parent)
     QLineEdit *barras = editor("codigobarras");
     barras->setMinimumWidth(anchoCaracteres(barras, longitudCodigoBarras) + 12);
     barras->setMaximumWidth(barras->minimumWidth());
+    filaCampo(u"codigobarras"_s)->addStretch();
 
     bCalcularPrecioCoste = new QPushButton(u"Calcular precio coste"_s, this);
     bCalcularPrecioCoste->setObjectName(u"bCalcularPrecioCoste"_s);

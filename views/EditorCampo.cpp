@@ -306,8 +306,6 @@ int anchoCaracteres(const QWidget *widget, int caracteres)
     int ancho = 0;
     for (char c = '0'; c <= '9'; ++c)
         ancho = std::max(ancho, m.horizontalAdvance(QLatin1Char(c)));
-    for (char c = 'A'; c <= 'Z'; ++c)
-        ancho = std::max(ancho, m.horizontalAdvance(QLatin1Char(c)));
     return ancho * caracteres;
 }
 
@@ -395,7 +393,7 @@ std::unique_ptr<EditorCampo> EditorCampo::crear(TipoEditor tipo, const esquema::
         e->setCalendarWidget(new CalendarioConHoy(e));
         e->setMinimumDate(fechaVacia);
         e->setSpecialValueText(QStringLiteral(" "));
-        e->setMaximumWidth(anchoCaracteres(e, tipo == TipoEditor::Fecha ? 10 : 19) + 40);
+        e->setMaximumWidth(anchoCaracteres(e, tipo == TipoEditor::Fecha ? 14 : 22) + 30);
         editor = e;
         break;
     }

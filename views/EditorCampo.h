@@ -86,5 +86,6 @@ protected:
     bool puntoDecimal_ = false;
 };
 
-// Width for `caracteres` characters of the widest digit or capital letter in `widget`'s font.
+// Width for `caracteres` digits (the widest one) in `widget`'s font: numbers, codes and dates
+// are never cut.
 int anchoCaracteres(const QWidget *widget, int caracteres);

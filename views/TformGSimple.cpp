@@ -33,6 +33,7 @@ struct Bloque
     QGridLayout *rejilla;
     int fila = -1; // row of the last field placed
     bool filaLlena = true; // the last row has no room on its right
+    bool dosColumnas = false; // a field sits in the second column
 };
 
 struct Pagina
@@ -65,8 +66,8 @@ void colocarBloques(QVBoxLayout *destino, const Pagina &pagina)
             auto *banda = new QHBoxLayout;
             izquierda = new QVBoxLayout;
             derecha = new QVBoxLayout;
-            banda->addLayout(izquierda, 1);
-            banda->addLayout(derecha, 1);
+            banda->addLayout(izquierda);
+            banda->addLayout(derecha);
             destino->addLayout(banda);
         }
         (b.lado == TformGSimple::Lado::Izquierda ? izquierda : derecha)->addWidget(b.marco);
@@ -121,6 +122,7 @@ TformGSimple::TformGSimple(const DatasetTabla &dataset, const Definicion &d, QWi
     const auto lugar = [](Bloque &b, bool derecha) {
         if (derecha && !b.filaLlena) {
             b.filaLlena = true;
+            b.dosColumnas = true;
             return std::make_pair(b.fila, 2);
         }
         ++b.fila;
@@ -211,6 +213,13 @@ TformGSimple::TformGSimple(const DatasetTabla &dataset, const Definicion &d, QWi
         }
     }
 
+    // A group of one column gives all its width to that column's editors.
+    for (Pagina &p : paginas) {
+        for (Bloque &b : p.bloques) {
+            if (!b.dosColumnas)
+                b.rejilla->setColumnStretch(3, 0);
+        }
+    }
     if (paginas.size() == 1 && paginas.front().nombre.isEmpty()) {
         colocarBloques(contenido(), paginas.front());
     } else {

@@ -246,8 +246,12 @@ QHBoxLayout *TformGBase::crearFila(Campo &c, const QString &sufijo)
 {
     auto *fila = new QHBoxLayout;
     fila->addWidget(c.editor);
-    if (c.entidad == EntidadSeleccion::Ninguna)
+    if (c.entidad == EntidadSeleccion::Ninguna) {
+        // An editor narrower than its column keeps to the left of it.
+        if (c.editor->maximumWidth() < QWIDGETSIZE_MAX)
+            fila->addStretch();
         return fila;
+    }
     // A code is as wide as ten digits; its name takes the rest of the row.
     c.editor->setMaximumWidth(anchoCaracteres(c.editor, 10) + 12);
     if (abrirSeleccionCodigo) {
@@ -547,6 +551,8 @@ void TformGBase::showEvent(QShowEvent *evento)
     QDialog::showEvent(evento);
     if (!centrada_) {
         centrada_ = true;
+        // Shown, the fields have their style and font: the size they ask for is final now.
+        ajustarVentana();
         const QScreen *pantalla = screen() ? screen() : QGuiApplication::primaryScreen();
         if (pantalla) {
             QRect r = frameGeometry();
