@@ -40,7 +40,7 @@ void registrarVentanasAgenda()
             .preguntaBorrado = u"¿Está seguro que desea eliminar el Contacto: "_s,
             .errorSinCodigo
             = u"Atención, la Contacto actual no tiene código, elimínela antes de continuar."_s,
-            .entidadBuscar = 200,
+            .entidadBuscar = EntidadSeleccion::Contacto,
             .buscarRefrescaAntes = true,
     });
 
@@ -93,7 +93,7 @@ void registrarVentanasAgenda()
             .preguntaBorrado = u"¿Está seguro que desea eliminar la Nota: "_s,
             .errorSinCodigo
             = u"Atención, el Nota actual no tiene código, elimínelo antes de continuar."_s,
-            .entidadBuscar = 230,
+            .entidadBuscar = EntidadSeleccion::Nota,
             .buscarRefrescaAntes = true,
     });
 

@@ -142,7 +142,7 @@ void registrarVentanasCompras()
             .comprobarBorrado
             = [](TformLista &, qint64 codigo,
                  const QString &nombre) { return comprobarBorradoArticulo(codigo, nombre); },
-            .entidadBuscar = 30,
+            .entidadBuscar = EntidadSeleccion::Articulo,
             .buscarRefrescaAntes = true,
     });
 

@@ -124,7 +124,7 @@ void registrarVentanasVentas()
             = {{u"SELECT count(CodigoFormaPago) NumeroT FROM tercero WHERE "
                 "CodigoFormaPago = :pCodigo"_s,
                 u"La Forma de pago ["_s, u"] no se puede eliminar ya que existe en Terceros."_s}},
-            .entidadBuscar = 15,
+            .entidadBuscar = EntidadSeleccion::FormaPago,
             .buscarRefrescaAntes = true,
     });
 
@@ -144,7 +144,7 @@ void registrarVentanasVentas()
             .preguntaBorrado = u"¿Está seguro que desea eliminar la Serie: "_s,
             .errorSinCodigo
             = u"Atención, el Serie actual no tiene código, elimínelo antes de continuar."_s,
-            .entidadBuscar = 291,
+            .entidadBuscar = EntidadSeleccion::Serie,
             .buscarRefrescaAntes = true,
     });
 }

@@ -178,7 +178,7 @@ void registrarVentanasServicio()
             .preguntaBorrado = u"¿Está seguro que desea eliminar el Incidencia: "_s,
             .errorSinCodigo
             = u"Atención, la Incidencia actual no tiene código, elimínela antes de continuar."_s,
-            .entidadBuscar = 190,
+            .entidadBuscar = EntidadSeleccion::Incidencia,
             .buscarRefrescaAntes = true,
     });
 

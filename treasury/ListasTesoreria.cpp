@@ -105,7 +105,7 @@ void registrarVentanasTesoreria()
             .preguntaBorrado = u"¿Está seguro que desea eliminar la Tipo de gasto: "_s,
             .errorSinCodigo = u"Atención, el Tipo de gasto actual no tiene código, elimínelo "
                               "antes de continuar."_s,
-            .entidadBuscar = 1,
+            .entidadBuscar = EntidadSeleccion::TipoGasto,
             .buscarRefrescaAntes = true,
     });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EntidadSeleccion.h"
 #include "UnidadModuloDatos.h"
 
 #include <QString>
@@ -108,7 +109,7 @@ struct DefinicionLista
 
     // "Buscar": lookup entity (0: no such action); whether the list refreshes before locating
     // and opens only a code found in the list.
-    int entidadBuscar = 0;
+    EntidadSeleccion entidadBuscar = EntidadSeleccion::Ninguna;
     bool buscarRefrescaAntes = false;
 
     // Exports.

@@ -188,7 +188,7 @@ TformLista::TformLista(DefinicionLista definicion, QWidget *parent)
     barra_->addSeparator();
     barra_->addAction(cerrar);
 
-    if (definicion_.entidadBuscar != 0) {
+    if (definicion_.entidadBuscar != EntidadSeleccion::Ninguna) {
         QAction *buscar = crearAccion(u"actBuscar"_s, u"Buscar"_s, QString(), u"Buscar"_s,
                                       "actBuscar", &TformLista::actBuscarExecute);
         anadirAccion(buscar);
@@ -548,9 +548,9 @@ void TformLista::FormClose()
 
 void TformLista::actBuscarExecute()
 {
-    if (definicion_.entidadBuscar == 0 || !seleccionar)
+    if (definicion_.entidadBuscar == EntidadSeleccion::Ninguna || !seleccionar)
         return;
-    const qint64 codigo = seleccionar(definicion_.entidadBuscar, this);
+    const qint64 codigo = seleccionar(static_cast<int>(definicion_.entidadBuscar), this);
     if (codigo <= 0)
         return;
     if (definicion_.buscarRefrescaAntes)

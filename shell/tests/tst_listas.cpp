@@ -509,7 +509,7 @@ void TstListas::particularidades()
                {u"TformNota"_s, 230},    {u"TformTipoGasto"_s, 1},    {u"TformFormaPago"_s, 15},
                {u"TformSerie"_s, 291}};
     for (const DefinicionLista &d : listasRegistradas()) {
-        QCOMPARE(d.entidadBuscar, buscar.value(d.clase, 0));
+        QCOMPARE(static_cast<int>(d.entidadBuscar), buscar.value(d.clase, 0));
         QCOMPARE(d.buscarRefrescaAntes, buscar.contains(d.clase));
     }
 

@@ -659,7 +659,7 @@ void TstLista::buscarAbreElCodigoElegido()
     DefinicionLista d = marcas();
     // The list hides one brand, as a join would.
     d.sql = {u"SELECT * FROM marca WHERE nombre <> 'Oculta'"_s};
-    d.entidadBuscar = 50;
+    d.entidadBuscar = EntidadSeleccion::Marca;
     d.buscarRefrescaAntes = true;
     TformLista lista(d);
     lista.seleccionar = [&](int entidad, QWidget *) {
