@@ -167,12 +167,17 @@ void TformGenerarCodigos::BGenerarClick()
 
 void TformGenerarCodigos::dibujarUltimo(const QString &codigo)
 {
+    // Before the first code the place stays the window's own colour, not a blank sheet.
+    if (codigo.isEmpty()) {
+        imgCodigo->clear();
+        return;
+    }
     QImage superficie(anchoSuperficie, altoSuperficie, QImage::Format_RGB32);
     const int puntosPorMetro = qRound(96 / 0.0254);
     superficie.setDotsPerMeterX(puntosPorMetro);
     superficie.setDotsPerMeterY(puntosPorMetro);
     superficie.fill(Qt::white);
-    if (!codigo.isEmpty()) {
+    {
         ElementoPagina elemento;
         static_cast<ElementoInforme &>(elemento) = elementoCodigoBarras(QPointF(0, 0), codigo);
         QPainter pintor(&superficie);

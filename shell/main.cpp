@@ -12,6 +12,7 @@ using namespace Qt::StringLiterals;
 
 int main(int argc, char *argv[])
 {
+    prepararLocaleProceso();
     QApplication aplicacion(argc, argv);
     // Organisation and application name place the per-user settings (grid layouts). No
     // display name: Qt would append it to every window title, and each window already starts

@@ -5,6 +5,8 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <clocale>
+
 using namespace Qt::StringLiterals;
 
 void configurarEspanol(QApplication &aplicacion)
@@ -20,4 +22,13 @@ void configurarEspanol(QApplication &aplicacion)
         qWarning("No se encuentra la traducción qtbase_es en %s", qPrintable(carpeta));
         delete traductor;
     }
+}
+
+void prepararLocaleProceso()
+{
+    // LC_ALL outranks every other locale variable, for Qt's system locale and for the C
+    // library alike. Without es_ES.UTF-8 installed the C library stays in "C"; Qt still reads
+    // the name.
+    qputenv("LC_ALL", "es_ES.UTF-8");
+    std::setlocale(LC_ALL, "");
 }

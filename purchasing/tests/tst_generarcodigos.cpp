@@ -305,6 +305,8 @@ void TstGenerarCodigos::superficieMuestraElUltimo()
 {
     TformGenerarCodigos dialogo;
     QCOMPARE(dialogo.imgCodigo->size(), QSize(129, 67));
+    // Nothing drawn yet: no blank white sheet in the window.
+    QVERIFY(dialogo.imgCodigo->pixmap().isNull());
     dialogo.txtNumero->setText(u"2"_s);
     dialogo.txtDesde->setText(u"1"_s);
     dialogo.BGenerarClick();
