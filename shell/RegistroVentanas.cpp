@@ -13,15 +13,19 @@
 #include "UnidadSeleccion.h"
 #include "VistaEdicion.h"
 
-void registrarVentanasPrograma(TformMenuPrincipal &ventana)
+void registrarVentanasBibliotecas()
 {
-    // Each library registers its own lists, edit views and dialogs.
     registrarVentanasCompras();
     registrarVentanasVentas();
     registrarVentanasServicio();
     registrarVentanasTesoreria();
     registrarVentanasAgenda();
     registrarVentanasAdministracion();
+}
+
+void registrarVentanasPrograma(TformMenuPrincipal &ventana)
+{
+    registrarVentanasBibliotecas();
 
     for (const DefinicionLista &definicion : listasRegistradas()) {
         ventana.registrarVentanaLista(definicion.ventana, [definicion](QWidget *padre) {

@@ -3,16 +3,11 @@
 #include "DatasetTabla.h"
 #include "DatosSesion.h"
 #include "DescriptorTabla.h"
-#include "ListasAdministracion.h"
-#include "ListasAgenda.h"
-#include "ListasCompras.h"
-#include "ListasServicio.h"
-#include "ListasTesoreria.h"
-#include "ListasVentas.h"
 #include "MensajesGrabados.h"
 #include "Registro.h"
 #include "RegistroEdicion.h"
 #include "RegistroListas.h"
+#include "RegistroVentanas.h"
 #include "TformLista.h"
 #include "UnidadModuloDatos.h"
 
@@ -55,12 +50,7 @@ void TstVentanas::initTestCase()
     VERIFICAR_BD(md().bd.conectar(bd_.parametros()), md().bd);
     // The fiscal years live on a connection of their own, here the same database.
     VERIFICAR_BD(md().bdEjercicio.conectar(bd_.parametros()), md().bdEjercicio);
-    registrarVentanasCompras();
-    registrarVentanasVentas();
-    registrarVentanasServicio();
-    registrarVentanasTesoreria();
-    registrarVentanasAgenda();
-    registrarVentanasAdministracion();
+    registrarVentanasBibliotecas();
 }
 
 void TstVentanas::init()

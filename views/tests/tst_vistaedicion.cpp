@@ -146,6 +146,25 @@ const Definicion &definicionFormaPago()
     return d;
 }
 
+// A kind of this test over `dataset`, laid out by `definicion`. Kinds that must tell one
+// another apart by class (open views of a kind) are classes of their own below.
+template<const Definicion &(*definicion)(), DatasetTabla Tmd::*dataset>
+class Vista : public TformGSimple
+{
+public:
+    explicit Vista(QWidget *padre = nullptr)
+        : TformGSimple(md().*dataset, definicion(), padre)
+    { }
+};
+
+using VistaUsuario = Vista<&definicionUsuario, &Tmd::tUsuario>;
+using VistaTecnico = Vista<&definicionTecnico, &Tmd::tTecnico>;
+using VistaAccion = Vista<&definicionAccion, &Tmd::tAccion>;
+using VistaNota = Vista<&definicionNota, &Tmd::tNota>;
+using VistaArticulo = Vista<&definicionArticulo, &Tmd::tMaterial>;
+using VistaTercero = Vista<&definicionTercero, &Tmd::tCliente>;
+using VistaFormaPago = Vista<&definicionFormaPago, &Tmd::tFormaPago>;
+
 class VistaMarca : public TformGSimple
 {
     Q_OBJECT
@@ -156,46 +175,6 @@ public:
     { }
 };
 
-class VistaUsuario : public TformGSimple
-{
-    Q_OBJECT
-
-public:
-    explicit VistaUsuario(QWidget *padre = nullptr)
-        : TformGSimple(md().tUsuario, definicionUsuario(), padre)
-    { }
-};
-
-class VistaTecnico : public TformGSimple
-{
-    Q_OBJECT
-
-public:
-    explicit VistaTecnico(QWidget *padre = nullptr)
-        : TformGSimple(md().tTecnico, definicionTecnico(), padre)
-    { }
-};
-
-class VistaAccion : public TformGSimple
-{
-    Q_OBJECT
-
-public:
-    explicit VistaAccion(QWidget *padre = nullptr)
-        : TformGSimple(md().tAccion, definicionAccion(), padre)
-    { }
-};
-
-class VistaNota : public TformGSimple
-{
-    Q_OBJECT
-
-public:
-    explicit VistaNota(QWidget *padre = nullptr)
-        : TformGSimple(md().tNota, definicionNota(), padre)
-    { }
-};
-
 class VistaSerie : public TformGSimple
 {
     Q_OBJECT
@@ -203,36 +182,6 @@ class VistaSerie : public TformGSimple
 public:
     explicit VistaSerie(QWidget *padre = nullptr)
         : TformGSimple(md().tSerie, definicionSerie(), padre)
-    { }
-};
-
-class VistaArticulo : public TformGSimple
-{
-    Q_OBJECT
-
-public:
-    explicit VistaArticulo(QWidget *padre = nullptr)
-        : TformGSimple(md().tMaterial, definicionArticulo(), padre)
-    { }
-};
-
-class VistaTercero : public TformGSimple
-{
-    Q_OBJECT
-
-public:
-    explicit VistaTercero(QWidget *padre = nullptr)
-        : TformGSimple(md().tCliente, definicionTercero(), padre)
-    { }
-};
-
-class VistaFormaPago : public TformGSimple
-{
-    Q_OBJECT
-
-public:
-    explicit VistaFormaPago(QWidget *padre = nullptr)
-        : TformGSimple(md().tFormaPago, definicionFormaPago(), padre)
     { }
 };
 
