@@ -89,20 +89,28 @@ private:
     bool enCapa_ = false;
 };
 
-class EditorLinea : public EditorCampo
+// An editor over a widget of class W.
+template<class W>
+class EditorDe : public EditorCampo
 {
 public:
-    EditorLinea(QLineEdit *e, TipoEditor tipo, const esquema::Columna *d)
+    EditorDe(W *e, TipoEditor tipo, const esquema::Columna *d)
         : EditorCampo(e, tipo, d)
         , e_(e)
     { }
+
+protected:
+    W *e_;
+};
+
+class EditorLinea : public EditorDe<QLineEdit>
+{
+public:
+    using EditorDe::EditorDe;
     void poner(const QVariant &valor) override { e_->setText(valor.toString()); }
     QVariant mostrado() const override { return e_->text(); }
     void soloLectura() override { e_->setReadOnly(true); }
     QLineEdit *linea() const override { return e_; }
-
-protected:
-    QLineEdit *e_;
 };
 
 // Numbers typed as text: whole numbers take digits alone, real numbers the Spanish decimal
@@ -166,29 +174,20 @@ private:
     bool entero_;
 };
 
-class EditorMultilinea : public EditorCampo
+class EditorMultilinea : public EditorDe<QPlainTextEdit>
 {
 public:
-    EditorMultilinea(QPlainTextEdit *e, const esquema::Columna *d)
-        : EditorCampo(e, TipoEditor::Multilinea, d)
-        , e_(e)
-    { }
+    using EditorDe::EditorDe;
     void poner(const QVariant &valor) override { e_->setPlainText(valor.toString()); }
     QVariant mostrado() const override { return e_->toPlainText(); }
     void soloLectura() override { e_->setReadOnly(true); }
     bool usaFlechas() const override { return true; }
-
-private:
-    QPlainTextEdit *e_;
 };
 
-class EditorLista : public EditorCampo
+class EditorLista : public EditorDe<QComboBox>
 {
 public:
-    EditorLista(QComboBox *e, TipoEditor tipo, const esquema::Columna *d)
-        : EditorCampo(e, tipo, d)
-        , e_(e)
-    { }
+    using EditorDe::EditorDe;
     void poner(const QVariant &valor) override
     {
         if (tipo_ == TipoEditor::ListaFija)
@@ -199,18 +198,12 @@ public:
     QVariant mostrado() const override { return e_->currentText(); }
     bool usaFlechas() const override { return true; }
     QLineEdit *linea() const override { return e_->lineEdit(); }
-
-private:
-    QComboBox *e_;
 };
 
-class EditorCasilla : public EditorCampo
+class EditorCasilla : public EditorDe<QCheckBox>
 {
 public:
-    EditorCasilla(QCheckBox *e, const esquema::Columna *d)
-        : EditorCampo(e, TipoEditor::Casilla, d)
-        , e_(e)
-    { }
+    using EditorDe::EditorDe;
     void poner(const QVariant &valor) override
     {
         e_->setChecked(valor.toString() == QLatin1String("S"));
@@ -219,36 +212,24 @@ public:
     {
         return e_->isChecked() ? QStringLiteral("S") : QStringLiteral("N");
     }
-
-private:
-    QCheckBox *e_;
 };
 
-class EditorEntero : public EditorCampo
+class EditorEntero : public EditorDe<QSpinBox>
 {
 public:
-    EditorEntero(QSpinBox *e, const esquema::Columna *d)
-        : EditorCampo(e, TipoEditor::Entero, d)
-        , e_(e)
-    { }
+    using EditorDe::EditorDe;
     void poner(const QVariant &valor) override
     {
         e_->setValue(valor.isNull() || !valor.isValid() ? 0 : valor.toInt());
     }
     QVariant mostrado() const override { return e_->value(); }
     void soloLectura() override { e_->setReadOnly(true); }
-
-private:
-    QSpinBox *e_;
 };
 
-class EditorFecha : public EditorCampo
+class EditorFecha : public EditorDe<QDateTimeEdit>
 {
 public:
-    EditorFecha(QDateTimeEdit *e, TipoEditor tipo, const esquema::Columna *d)
-        : EditorCampo(e, tipo, d)
-        , e_(e)
-    { }
+    using EditorDe::EditorDe;
     void poner(const QVariant &valor) override
     {
         if (valor.isNull() || !valor.isValid())
@@ -266,9 +247,6 @@ public:
         return tipo_ == TipoEditor::Fecha ? QDateTime(m.date(), QTime(0, 0)) : m;
     }
     void soloLectura() override { e_->setReadOnly(true); }
-
-private:
-    QDateTimeEdit *e_;
 };
 
 TipoEditor tipoPorColumna(const esquema::Columna *d)
@@ -424,7 +402,7 @@ std::unique_ptr<EditorCampo> EditorCampo::envolver(QWidget *widget, TipoEditor t
     switch (tipo) {
     case TipoEditor::Entero:
         if (auto *spin = qobject_cast<QSpinBox *>(widget))
-            return std::make_unique<EditorEntero>(spin, d);
+            return std::make_unique<EditorEntero>(spin, tipo, d);
         [[fallthrough]];
     case TipoEditor::Numero: {
         auto e = std::make_unique<EditorNumero>(static_cast<QLineEdit *>(widget), tipo, d);
@@ -434,12 +412,12 @@ std::unique_ptr<EditorCampo> EditorCampo::envolver(QWidget *widget, TipoEditor t
         return e;
     }
     case TipoEditor::Multilinea:
-        return std::make_unique<EditorMultilinea>(static_cast<QPlainTextEdit *>(widget), d);
+        return std::make_unique<EditorMultilinea>(static_cast<QPlainTextEdit *>(widget), tipo, d);
     case TipoEditor::ListaFija:
     case TipoEditor::ListaAbierta:
         return std::make_unique<EditorLista>(static_cast<QComboBox *>(widget), tipo, d);
     case TipoEditor::Casilla:
-        return std::make_unique<EditorCasilla>(static_cast<QCheckBox *>(widget), d);
+        return std::make_unique<EditorCasilla>(static_cast<QCheckBox *>(widget), tipo, d);
     case TipoEditor::Fecha:
     case TipoEditor::FechaHora:
         return std::make_unique<EditorFecha>(static_cast<QDateTimeEdit *>(widget), tipo, d);
