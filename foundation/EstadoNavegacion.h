@@ -6,8 +6,9 @@
 #include <utility>
 #include <vector>
 
-// Shared navigation state: what a list window asks its edit view to do and what the lookup
-// dialog chose. One process-wide record, read and written on the user-interface thread.
+// Shared navigation state: what the edit view being opened is asked to do (written by the
+// edit-view factory alone) and what the lookup dialog chose. One process-wide record, read and
+// written on the user-interface thread.
 struct EstadoNavegacion
 {
     QString modoEdicion; // "nuevo", "modificar" or "zoom"
@@ -16,9 +17,9 @@ struct EstadoNavegacion
     QString nombreSeleccionado; // name of the chosen record
     QString detalleSeleccionado; // detail column of the chosen record
     qint64 codigoTerceroLinea = 0; // third party that filters the lookup of lines
-    // Column values handed to the next edit view that opens: it takes them and clears them,
-    // and in mode "nuevo" assigns them to its new row after its own defaults (a contact
-    // created from a third party). Views of other modes discard them.
+    // Column values handed to the edit view being opened, in mode "nuevo" (a contact created
+    // from a third party). Like the mode and the code, written only by the edit-view factory
+    // while it creates the view, and put back afterwards.
     std::vector<std::pair<QString, QVariant>> valoresIniciales;
 };
 

@@ -214,11 +214,10 @@ bool Registro::comprobarRequeridos()
 {
     const auto &cols = dataset_.tabla().columnas;
     for (size_t k = 0; k < cols.size(); ++k) {
-        if (cols[k].requerido && vacio(valores_[k])) {
-            mensajes().aviso(cols[k].mensajeRequerido
-                                     ? QString::fromUtf8(cols[k].mensajeRequerido)
-                                     : QStringLiteral("El campo '") + etiquetaDe(cols[k])
-                                             + QStringLiteral("' debe tener un valor."));
+        // What only the windows require (with their own wording) they check themselves.
+        if (cols[k].requerido && !cols[k].soloPrograma && vacio(valores_[k])) {
+            mensajes().aviso(QStringLiteral("El campo '") + etiquetaDe(cols[k])
+                             + QStringLiteral("' debe tener un valor."));
             return false;
         }
     }
