@@ -377,8 +377,13 @@ void colgarTelefono()
 
 ResultadoBD<QString> obtenerParametro(const QString &nombre)
 {
+    return obtenerParametro(md().bd, nombre);
+}
+
+ResultadoBD<QString> obtenerParametro(Conexion &conexion, const QString &nombre)
+{
     ResultadoBD<QString> r;
-    Consulta q = consultaPropia(md().bd, u"SELECT valor FROM parametro WHERE nombre = :pNombre"_s,
+    Consulta q = consultaPropia(conexion, u"SELECT valor FROM parametro WHERE nombre = :pNombre"_s,
                                 {{u"pNombre"_s, nombre}});
     if (!q.abrir())
         r.error = q.error();

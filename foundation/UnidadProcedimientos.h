@@ -147,8 +147,10 @@ valoresContactoDeTercero(const Registro &tercero);
 // Closes the line opened by marcarTelefono, ignoring errors; nothing happens when none is open.
 void colgarTelefono();
 
-// `valor` of the `parametro` row named `nombre`; "" when there is no such row.
+// `valor` of the `parametro` row named `nombre` (on `conexion`, else md().bd); "" when there is
+// no such row.
 [[nodiscard]] ResultadoBD<QString> obtenerParametro(const QString &nombre);
+[[nodiscard]] ResultadoBD<QString> obtenerParametro(Conexion &conexion, const QString &nombre);
 
 // MD5 digest (RFC 1321) of the Windows-1252 bytes of `texto` as 32 upper-case hexadecimal
 // digits. Characters outside the code page count as "?".
