@@ -2,6 +2,7 @@
 
 #include "Conexion.h"
 
+#include <QHash>
 #include <QString>
 
 // A fresh database on the tests' throwaway MariaDB server, created from the shipped creation
@@ -20,7 +21,10 @@ public:
 
     // Creates the database and connects. False (with razon() set) when it could not be done.
     [[nodiscard]] bool crear(Contenido contenido = Contenido::TablasYDatosIniciales);
-    // Empties every table again (faster than a new database), keeping the initial data if any.
+    // Brings every table back to how crear() left it: empty, or holding only the initial data,
+    // and with its auto-increment where it was. Only the tables that changed since are emptied
+    // (and given their initial rows again): those whose checksum or auto-increment differs, and
+    // any table created after crear(). A rolled-back insert counts as a change.
     [[nodiscard]] bool vaciar();
 
     Conexion &conexion() { return conexion_; }
@@ -38,7 +42,11 @@ public:
     static QString carpetaEsquema();
 
 private:
+    // Each table's checksum and next auto-increment value, read in two statements.
+    [[nodiscard]] bool leerEstado(QHash<QString, QString> &estado);
+
     Conexion conexion_;
+    QHash<QString, QString> estadoInicial_;
     ParametrosConexion parametros_;
     QString nombre_;
     QString razon_;
