@@ -54,6 +54,10 @@ private Q_SLOTS:
 private:
     qint64 insertar(const QString &sql, const Parametros &parametros = {});
     TablaResultado leer(const QString &sql, qint64 codigo);
+    // A line of the customer invoice `factura`.
+    void lineaFactura(qint64 factura, const QVariant &material, double cantidad);
+    // The stock given back by a customer invoice's article lines, in the order of the lines.
+    static DevolucionStock devolucionFactura(bool sumar);
 
     BaseDatosPrueba bd_;
     MensajesGrabados mensajes_;
@@ -97,6 +101,21 @@ TablaResultado TstProcedimientos::leer(const QString &sql, qint64 codigo)
     if (!bd_.conexion().consultar(sql, {{u"pCodigo"_s, codigo}}, r))
         QTest::qFail(qPrintable(bd_.conexion().ultimoError().texto), __FILE__, __LINE__);
     return r;
+}
+
+void TstProcedimientos::lineaFactura(qint64 factura, const QVariant &material, double cantidad)
+{
+    insertar(u"INSERT INTO facturadetalle (codigofactura, codigomaterial, cantidad) "
+             "VALUES (:f, :m, :c)"_s,
+             {{u"f"_s, factura}, {u"m"_s, material}, {u"c"_s, cantidad}});
+}
+
+DevolucionStock TstProcedimientos::devolucionFactura(bool sumar)
+{
+    return {u"¿?"_s,
+            u"SELECT cantidad, codigomaterial FROM facturadetalle WHERE CodigoFactura = :pCodigo "
+            "AND codigomaterial is not null ORDER BY codigo"_s,
+            sumar};
 }
 
 void TstProcedimientos::obtenerNombre_data()
@@ -353,8 +372,6 @@ void TstProcedimientos::devolverStock()
     const qint64 a = insertar(u"INSERT INTO material (nombre, stock) VALUES ('a', 10)"_s);
     const qint64 b = insertar(u"INSERT INTO material (nombre, stock) VALUES ('b', NULL)"_s);
     const qint64 sinArticulo = b + 1;
-    const QString linea = u"INSERT INTO facturadetalle (codigofactura, codigomaterial, cantidad) "
-                          "VALUES (:f, :m, :c)"_s;
     for (const auto &[factura, material, cantidad] :
          std::initializer_list<std::tuple<qint64, QVariant, double>> {{7, a, 2.0},
                                                                       {7, b, 3.0},
@@ -362,13 +379,9 @@ void TstProcedimientos::devolverStock()
                                                                       {7, sinArticulo, 5.0},
                                                                       {7, a, 1.5},
                                                                       {8, a, 100.0}})
-        insertar(linea, {{u"f"_s, factura}, {u"m"_s, material}, {u"c"_s, cantidad}});
+        lineaFactura(factura, material, cantidad);
 
-    const DevolucionStock devolucion {
-            u"¿?"_s,
-            u"SELECT cantidad, codigomaterial FROM facturadetalle WHERE CodigoFactura = :pCodigo "
-            "AND codigomaterial is not null"_s,
-            sumar};
+    const DevolucionStock devolucion = devolucionFactura(sumar);
     {
         TransaccionBD transaccion(md().bd);
         QVERIFY(transaccion.abierta());
@@ -399,14 +412,8 @@ void TstProcedimientos::devolverStockFallaALaMitad()
     const qint64 b = insertar(u"INSERT INTO material (nombre, stock) VALUES ('b', 1.7e308)"_s);
     for (const auto &[material, cantidad] :
          std::initializer_list<std::pair<qint64, double>> {{a, 2.0}, {b, 1.7e308}, {a, 1.0}})
-        insertar(u"INSERT INTO facturadetalle (codigofactura, codigomaterial, cantidad) "
-                 "VALUES (1, :m, :c)"_s,
-                 {{u"m"_s, material}, {u"c"_s, cantidad}});
-    const DevolucionStock devolucion {
-            u"¿?"_s,
-            u"SELECT cantidad, codigomaterial FROM facturadetalle WHERE codigofactura = :pCodigo "
-            "ORDER BY codigo"_s,
-            true};
+        lineaFactura(1, material, cantidad);
+    const DevolucionStock devolucion = devolucionFactura(true);
     {
         TransaccionBD transaccion(md().bd);
         const ResultadoBD<qsizetype> r = ::devolverStock(md().bd, devolucion, 1);
