@@ -493,6 +493,8 @@ bool TformInicioSesion::eventFilter(QObject *objeto, QEvent *evento)
 
 void TformInicioSesion::done(int resultado)
 {
+    // The window reads into results of its own; the shared query is only handed back to the
+    // main connection, wherever someone else left it.
     md().tc.establecerConexion(&md().bd);
     QDialog::done(resultado);
 }
