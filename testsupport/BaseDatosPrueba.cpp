@@ -164,3 +164,20 @@ bool BaseDatosPrueba::vaciar()
     // Tables the tests created are now part of the starting point, empty.
     return leerEstado(estadoInicial_);
 }
+
+bool BaseDatosPrueba::vaciarTablas(const QStringList &tablas)
+{
+    QHash<QString, QString> estado;
+    if (!leerEstado(estado))
+        return false;
+    for (const QString &tabla : tablas) {
+        // Empty (checksum 0), with the auto-increment unused or without one.
+        const QString actual = estado.value(tabla);
+        if (actual == u"1/0" || actual == u"/0")
+            continue;
+        if (!conexion_.ejecutar(QStringLiteral("TRUNCATE TABLE ")
+                                + AnalizadorSql::citarIdentificador(tabla)))
+            return false;
+    }
+    return true;
+}

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 // A fresh database on the tests' throwaway MariaDB server, created from the shipped creation
 // script (and, when asked, the initial data) and dropped again on destruction.
@@ -26,6 +27,9 @@ public:
     // (and given their initial rows again): those whose checksum or auto-increment differs, and
     // any table created after crear(). A rolled-back insert counts as a change.
     [[nodiscard]] bool vaciar();
+    // Leaves each of `tablas` empty with its auto-increment at the start, initial data or not:
+    // only those that hold rows or whose auto-increment moved are emptied.
+    [[nodiscard]] bool vaciarTablas(const QStringList &tablas);
 
     Conexion &conexion() { return conexion_; }
     // Parameters of the connection to this database, for extra connections.

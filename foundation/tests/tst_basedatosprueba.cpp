@@ -15,9 +15,11 @@ private Q_SLOTS:
     void initTestCase();
     void vaciar_data();
     void vaciar();
+    void vaciarTablas();
 
 private:
-    // Rows and next auto-increment value of every table, "tabla: filas/siguiente".
+    // Rows and next auto-increment value of every table of the schema, "tabla: filas/siguiente"
+    // (the table a test adds is looked at on its own).
     QStringList recuento();
     QString leer(const QString &sql);
 
@@ -45,6 +47,8 @@ QStringList TstBaseDatosPrueba::recuento()
     QStringList lineas;
     for (qsizetype i = 0; i < tablas.filas(); ++i) {
         const QString tabla = tablas.columna(0).comoTexto(i);
+        if (tabla == u"extra")
+            continue;
         lineas.append(tabla + u": "_s + leer(u"SELECT COUNT(*) FROM `"_s + tabla + u'`') + u'/'
                       + tablas.columna(1).comoTexto(i));
     }
@@ -98,17 +102,34 @@ void TstBaseDatosPrueba::vaciar()
     Conexion &c = bd_.conexion();
     for (const QString &sql : cambios)
         VERIFICAR_BD(c.ejecutar(sql), c);
+    // The change shows before emptying, in the counts or in the row looked at.
     if (!cambios.isEmpty())
-        QVERIFY(recuento() != inicial_ || cambios.first().startsWith(u"UPDATE"_s));
+        QVERIFY(recuento() != inicial_ || leer(consulta) != esperado);
 
     VERIFICAR_BD(bd_.vaciar(), c);
     QCOMPARE(leer(consulta), esperado);
-    QStringList ahora = recuento();
-    ahora.removeIf([](const QString &l) { return l.startsWith(u"extra:"_s); });
-    QCOMPARE(ahora, inicial_);
+    QCOMPARE(recuento(), inicial_);
     // Twice in a row changes nothing.
     VERIFICAR_BD(bd_.vaciar(), c);
     QCOMPARE(leer(consulta), esperado);
+}
+
+// Only the tables named, and all of them, end empty: initial rows go too, the rest stays.
+void TstBaseDatosPrueba::vaciarTablas()
+{
+    Conexion &c = bd_.conexion();
+    VERIFICAR_BD(c.ejecutar(u"INSERT INTO marca (nombre) VALUES ('Sony')"), c);
+    VERIFICAR_BD(c.ejecutar(u"INSERT INTO material (nombre) VALUES ('a')"), c);
+    VERIFICAR_BD(c.ejecutar(u"DELETE FROM material"), c);
+    VERIFICAR_BD(c.ejecutar(u"INSERT INTO familia (nombre) VALUES ('b')"), c);
+
+    VERIFICAR_BD(bd_.vaciarTablas({u"marca"_s, u"material"_s, u"tercero"_s, u"sesion"_s}), c);
+    for (const QString &tabla : {u"marca"_s, u"material"_s, u"tercero"_s, u"sesion"_s})
+        QVERIFY2(recuento().contains(tabla + u": 0/1"_s), qPrintable(tabla));
+    QCOMPARE(leer(u"SELECT COUNT(*) FROM familia"_s), u"2"_s);
+
+    VERIFICAR_BD(bd_.vaciar(), c);
+    QCOMPARE(recuento(), inicial_);
 }
 
 QTEST_GUILESS_MAIN(TstBaseDatosPrueba)

@@ -71,9 +71,7 @@ void TstNumeracion::initTestCase()
 
 void TstNumeracion::init()
 {
-    Conexion &c = bd_.conexion();
-    VERIFICAR_BD(c.ejecutar(u"TRUNCATE TABLE contador"), c);
-    VERIFICAR_BD(c.ejecutar(u"TRUNCATE TABLE serie"), c);
+    VERIFICAR_BD(bd_.vaciarTablas({u"contador"_s, u"serie"_s}), bd_.conexion());
     DatosConfiguracion &conf = datosConfiguracion();
     conf.cantidadCaracteresNumeroFactura = 4;
     conf.anio = u"/2026"_s;

@@ -71,10 +71,10 @@ void TstProcedimientos::initTestCase()
 
 void TstProcedimientos::init()
 {
-    Conexion &c = bd_.conexion();
-    for (const QStringView tabla : {u"material", u"tercero", u"formapago", u"usuario", u"tecnico",
-                                    u"contacto", u"partetrabajo", u"facturadetalle"})
-        VERIFICAR_BD(c.ejecutar(u"TRUNCATE TABLE "_s + tabla), c);
+    VERIFICAR_BD(
+            bd_.vaciarTablas({u"material"_s, u"tercero"_s, u"formapago"_s, u"usuario"_s,
+                              u"tecnico"_s, u"contacto"_s, u"partetrabajo"_s, u"facturadetalle"_s}),
+            bd_.conexion());
     mensajes_.limpiar();
 }
 
