@@ -345,10 +345,13 @@ void Conexion::desconectar()
     }
     perdida_ = false;
     configurada_ = false;
+    enTransaccion_ = false;
 }
 
 bool Conexion::abrir()
 {
+    // Whatever was open went with the old session.
+    enTransaccion_ = false;
     if (mysql_) {
         mysql_close(mysql_);
         mysql_ = nullptr;
@@ -439,12 +442,33 @@ bool Conexion::consultar(QStringView sql, const Parametros &parametros, TablaRes
 
 bool Conexion::iniciarTransaccion()
 {
-    return ejecutar(u"START TRANSACTION");
+    // The server would commit the open transaction silently and begin another.
+    if (enTransaccion_) {
+        error_ = {0, QStringLiteral("Ya hay una transacción abierta en esta conexión."),
+                  QStringLiteral("START TRANSACTION")};
+        return false;
+    }
+    enTransaccion_ = ejecutar(u"START TRANSACTION");
+    return enTransaccion_;
 }
 
 bool Conexion::confirmarTransaccion()
 {
-    return ejecutar(u"COMMIT");
+    // A lost session took its transaction with it: reconnecting to commit would report as
+    // stored what the server has thrown away.
+    if (!enTransaccion_ || perdida_) {
+        error_ = {0,
+                  perdida_ ? QStringLiteral("Se perdió la conexión con la base de datos y la "
+                                            "transacción se deshizo.")
+                           : QStringLiteral("No hay ninguna transacción abierta en esta conexión."),
+                  QStringLiteral("COMMIT")};
+        enTransaccion_ = false;
+        return false;
+    }
+    if (!ejecutar(u"COMMIT"))
+        return false;
+    enTransaccion_ = false;
+    return true;
 }
 
 void Conexion::deshacerTransaccion()
@@ -452,6 +476,7 @@ void Conexion::deshacerTransaccion()
     const ErrorBD anterior = error_;
     if (mysql_ && !perdida_)
         mysql_rollback(mysql_);
+    enTransaccion_ = false;
     error_ = anterior;
 }
 

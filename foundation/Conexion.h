@@ -72,10 +72,15 @@ public:
         return consultar(QStringView(sql), {}, salida);
     }
 
-    // Transactions, for the few operations that must not be left half done.
+    // Transactions, for the few operations that must not be left half done; the program holds
+    // them through TransaccionBD. One at a time: while one is open iniciarTransaccion() refuses
+    // (false, ultimoError() says why) instead of letting the server commit the open one, and
+    // confirmarTransaccion() refuses when none is open or the session holding it was lost.
     [[nodiscard]] bool iniciarTransaccion();
     [[nodiscard]] bool confirmarTransaccion();
     void deshacerTransaccion();
+    // Whether a transaction begun here is still open (a lost connection ends it).
+    bool enTransaccion() const { return enTransaccion_; }
 
     const ErrorBD &ultimoError() const { return error_; }
     // Version text of the server, empty when not connected.
@@ -93,6 +98,7 @@ private:
     ParametrosConexion parametros_;
     bool perdida_ = false; // the server dropped us; reconnect before the next statement
     bool configurada_ = false;
+    bool enTransaccion_ = false;
     ErrorBD error_;
 };
 

@@ -98,33 +98,26 @@ qint64 obtenerContador(const QString &tabla)
 
 bool serieMostrarEnNumero(const QString &serie, const QString &tabla)
 {
-    Consulta &q = md().tc2;
-    q.establecerSql(u"select mostrarennumero from serie "
-                    "where upper(nombre) = :pNombre and upper(tabla) = :pTabla"_s);
-    q.parametros().poner(u"pNombre"_s, serie).poner(u"pTabla"_s, tabla);
-    const bool mostrar
-            = q.abrir() && q.filas().filas() > 0 && q.filas().texto(0, u"mostrarennumero") == u"S";
-    q.cerrar();
-    return mostrar;
+    TablaResultado filas;
+    return md().bd.consultar(u"select mostrarennumero from serie "
+                             "where upper(nombre) = :pNombre and upper(tabla) = :pTabla"_s,
+                             {{u"pNombre"_s, serie}, {u"pTabla"_s, tabla}}, filas)
+            && !filas.vacia() && filas.texto(0, u"mostrarennumero") == u"S";
 }
 
 QStringList obtenerSeries(const QString &tabla)
 {
-    Consulta &q = md().tc;
-    if (tabla.isEmpty()) {
-        q.establecerSql(u"select distinct(nombre) from serie"_s);
-    } else {
-        q.establecerSql(u"select distinct(nombre) from serie where tabla=:ptabla"_s);
-        q.parametros().poner(u"ptabla"_s, tabla);
-    }
+    TablaResultado filas;
+    const bool leidas = tabla.isEmpty()
+            ? md().bd.consultar(u"select distinct(nombre) from serie"_s, filas)
+            : md().bd.consultar(u"select distinct(nombre) from serie where tabla=:ptabla"_s,
+                                {{u"ptabla"_s, tabla}}, filas);
     QStringList series;
-    if (q.abrir()) {
-        const TablaResultado &filas = q.filas();
+    if (leidas) {
         series.reserve(filas.filas());
         for (qsizetype i = 0; i < filas.filas(); ++i)
             series.append(filas.texto(i, u"nombre"));
     }
-    q.cerrar();
     return series;
 }
 

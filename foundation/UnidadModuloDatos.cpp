@@ -192,9 +192,6 @@ Tmd::Tmd()
             QStringLiteral("SELECT t.*, j1.nombre Material FROM partetrabajomaterial t LEFT JOIN "
                            "material j1 ON j1.codigo = t.codigomaterial"));
     tc.establecerConexion(&bd);
-    tc2.establecerConexion(&bd);
-    tc3.establecerConexion(&bd);
-    tcStock.establecerConexion(&bd);
     tcSeleccion.establecerConexion(&bd);
     tSeleccionMultiple.establecerConexion(&bd);
     tcEjecutarSQL.establecerConexion(&bd);

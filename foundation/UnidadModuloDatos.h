@@ -8,7 +8,7 @@
 #include <vector>
 
 // The data module: the connections, one table dataset per business table, the list queries
-// with their statements at creation, and the shared scratch queries. One instance, md(),
+// with their statements at creation, and the scratch queries of the windows. One instance, md(),
 // created at program start; windows use its members and never own them.
 class Tmd
 {
@@ -112,12 +112,9 @@ public:
     Consulta tcParteDetalleI;
     Consulta tcParteDetalleMaterialI;
 
-    // Scratch queries: shared, each use closes it again. tcContador (above) also serves the
-    // counters.
+    // Scratch queries: shared, each use closes it again. The shared procedures, the numbering
+    // and the login read into results of their own and use none of them.
     Consulta tc;
-    Consulta tc2;
-    Consulta tc3;
-    Consulta tcStock;
     Consulta tcSeleccion;
     Consulta tSeleccionMultiple;
     Consulta tcEjecutarSQL;

@@ -21,30 +21,19 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// One use of a scratch query: its statement and parameters are set on construction and it is
-// closed again when the use ends, whatever happened.
-class UsoConsulta
+// A query of the procedure's own on `conexion`: its rows belong to this one use, so procedures
+// may run inside one another or side by side.
+Consulta consultaPropia(Conexion &conexion, const QString &sql, const Parametros &parametros = {})
 {
-public:
-    UsoConsulta(Consulta &consulta, const QString &sql, const Parametros &parametros = {})
-        : consulta_(consulta)
-    {
-        consulta_.establecerSql(sql);
-        consulta_.parametros() = parametros;
-    }
-    ~UsoConsulta() { consulta_.cerrar(); }
-    UsoConsulta(const UsoConsulta &) = delete;
-    UsoConsulta &operator=(const UsoConsulta &) = delete;
+    Consulta q(&conexion, sql);
+    q.parametros() = parametros;
+    return q;
+}
 
-    bool abrir() { return consulta_.abrir(); }
-    bool ejecutar(ResultadoEjecucion *resultado) { return consulta_.ejecutar(resultado); }
-    const TablaResultado &filas() const { return consulta_.filas(); }
-    bool hayFila() const { return consulta_.filas().filas() > 0; }
-    const ErrorBD &error() const { return consulta_.error(); }
-
-private:
-    Consulta &consulta_;
-};
+bool hayFila(const Consulta &q)
+{
+    return !q.filas().vacia();
+}
 
 Parametros porCodigo(qint64 codigo)
 {
@@ -55,22 +44,21 @@ Parametros porCodigo(qint64 codigo)
 ResultadoBD<QString> leerTexto(const QString &sql, qint64 codigo, int columna)
 {
     ResultadoBD<QString> r;
-    UsoConsulta q(md().tc2, sql, porCodigo(codigo));
+    Consulta q = consultaPropia(md().bd, sql, porCodigo(codigo));
     if (!q.abrir())
         r.error = q.error();
-    else if (q.hayFila())
+    else if (hayFila(q))
         r.valor = q.filas().columna(columna).comoTexto(0);
     return r;
 }
 
 // Runs an UPDATE and tells whether it found its row.
-ResultadoBD<bool> actualizar(Consulta &consulta, const QString &sql, const Parametros &parametros)
+ResultadoBD<bool> actualizar(Conexion &conexion, const QString &sql, const Parametros &parametros)
 {
     ResultadoBD<bool> r;
     ResultadoEjecucion ejecucion;
-    UsoConsulta q(consulta, sql, parametros);
-    if (!q.ejecutar(&ejecucion))
-        r.error = q.error();
+    if (!conexion.ejecutar(sql, parametros, &ejecucion))
+        r.error = conexion.ultimoError();
     else
         r.valor = ejecucion.filasAfectadas > 0;
     return r;
@@ -124,13 +112,13 @@ ResultadoBD<QString> obtenerCampo(qint64 codigo, const QString &tabla, const QSt
 ResultadoBD<qint64> obtenerDiasFormaPago(qint64 codigoTercero)
 {
     ResultadoBD<qint64> r;
-    UsoConsulta q(md().tc3,
-                  u"select f.dias from tercero t, formapago f "
-                  "where t.codigo = :pCodigo and t.codigoformapago=f.codigo"_s,
-                  porCodigo(codigoTercero));
+    Consulta q = consultaPropia(md().bd,
+                                u"select f.dias from tercero t, formapago f "
+                                "where t.codigo = :pCodigo and t.codigoformapago=f.codigo"_s,
+                                porCodigo(codigoTercero));
     if (!q.abrir())
         r.error = q.error();
-    else if (q.hayFila())
+    else if (hayFila(q))
         r.valor = q.filas().entero(0, u"dias");
     return r;
 }
@@ -138,10 +126,10 @@ ResultadoBD<qint64> obtenerDiasFormaPago(qint64 codigoTercero)
 double obtenerPrecioVentaArticulo(qint64 codigo, QString &nombre)
 {
     nombre.clear();
-    UsoConsulta q(md().tc2,
-                  u"Select t.precioventa, t.nombre from material t where t.codigo = :pCodigo"_s,
-                  porCodigo(codigo));
-    if (!q.abrir() || !q.hayFila())
+    Consulta q = consultaPropia(
+            md().bd, u"Select t.precioventa, t.nombre from material t where t.codigo = :pCodigo"_s,
+            porCodigo(codigo));
+    if (!q.abrir() || !hayFila(q))
         return 0.0;
     nombre = q.filas().texto(0, u"nombre");
     return q.filas().real(0, u"precioventa");
@@ -151,11 +139,11 @@ double obtenerPreciosTercero(qint64 codigo, double &porcentajeDto, double &preci
 {
     porcentajeDto = 0.0;
     precioDesplazamiento = 0.0;
-    UsoConsulta q(md().tc2,
-                  u"Select t.preciohora, t.porcentajedto, t.preciodesplazamiento "
-                  "from tercero t where t.codigo = :pCodigo"_s,
-                  porCodigo(codigo));
-    if (!q.abrir() || !q.hayFila())
+    Consulta q = consultaPropia(md().bd,
+                                u"Select t.preciohora, t.porcentajedto, t.preciodesplazamiento "
+                                "from tercero t where t.codigo = :pCodigo"_s,
+                                porCodigo(codigo));
+    if (!q.abrir() || !hayFila(q))
         return 0.0;
     porcentajeDto = q.filas().real(0, u"porcentajedto");
     precioDesplazamiento = q.filas().real(0, u"preciodesplazamiento");
@@ -164,11 +152,11 @@ double obtenerPreciosTercero(qint64 codigo, double &porcentajeDto, double &preci
 
 bool obtenerEmailTecnicoUsuario(qint64 codigoUsuario, QString &email, QString &nombre)
 {
-    UsoConsulta q(md().tc2,
-                  u"Select t.nombre, t.email1 from usuario u, tecnico t "
-                  "where u.codigo = :pCodigo and t.codigo=u.codigotecnico"_s,
-                  porCodigo(codigoUsuario));
-    if (!q.abrir() || !q.hayFila())
+    Consulta q = consultaPropia(md().bd,
+                                u"Select t.nombre, t.email1 from usuario u, tecnico t "
+                                "where u.codigo = :pCodigo and t.codigo=u.codigotecnico"_s,
+                                porCodigo(codigoUsuario));
+    if (!q.abrir() || !hayFila(q))
         return false;
     nombre = q.filas().texto(0, u"nombre");
     email = q.filas().texto(0, u"email1");
@@ -177,11 +165,11 @@ bool obtenerEmailTecnicoUsuario(qint64 codigoUsuario, QString &email, QString &n
 
 QString obtenerEmailContacto(qint64 codigo)
 {
-    UsoConsulta q(md().tc2,
-                  u"Select c.emailempresa1, c.emailempresa2, c.emailparticular1, "
-                  "c.emailparticular2 from contacto c where c.codigo = :pCodigo"_s,
-                  porCodigo(codigo));
-    if (!q.abrir() || !q.hayFila())
+    Consulta q = consultaPropia(md().bd,
+                                u"Select c.emailempresa1, c.emailempresa2, c.emailparticular1, "
+                                "c.emailparticular2 from contacto c where c.codigo = :pCodigo"_s,
+                                porCodigo(codigo));
+    if (!q.abrir() || !hayFila(q))
         return {};
     for (const QStringView columna :
          {u"emailempresa1", u"emailempresa2", u"emailparticular1", u"emailparticular2"}) {
@@ -192,14 +180,41 @@ QString obtenerEmailContacto(qint64 codigo)
     return {};
 }
 
-ResultadoBD<bool> actualizarStock(bool sumar, qint64 codigo, double cantidad)
+ResultadoBD<bool> actualizarStock(Conexion &conexion, bool sumar, qint64 codigo, double cantidad)
 {
     // COALESCE: an empty stock would otherwise stay empty whatever moves.
     const QString sql = sumar ? u"UPDATE material SET stock = COALESCE(stock, 0) + :pCantidad "
                                 "WHERE Codigo = :pCodigo"_s
                               : u"UPDATE material SET stock = COALESCE(stock, 0) - :pCantidad "
                                 "WHERE Codigo = :pCodigo"_s;
-    return actualizar(md().tcStock, sql, {{u"pCantidad"_s, cantidad}, {u"pCodigo"_s, codigo}});
+    return actualizar(conexion, sql, {{u"pCantidad"_s, cantidad}, {u"pCodigo"_s, codigo}});
+}
+
+ResultadoBD<bool> actualizarStock(bool sumar, qint64 codigo, double cantidad)
+{
+    return actualizarStock(md().bd, sumar, codigo, cantidad);
+}
+
+ResultadoBD<qsizetype> devolverStock(Conexion &conexion, const DevolucionStock &devolucion,
+                                     qint64 codigoDocumento)
+{
+    ResultadoBD<qsizetype> r;
+    TablaResultado lineas;
+    if (!conexion.consultar(devolucion.sqlLineas, porCodigo(codigoDocumento), lineas)) {
+        r.error = conexion.ultimoError();
+        return r;
+    }
+    for (qsizetype i = 0; i < lineas.filas(); ++i) {
+        const ResultadoBD<bool> movido
+                = actualizarStock(conexion, devolucion.sumar, lineas.entero(i, u"codigomaterial"),
+                                  lineas.real(i, u"cantidad"));
+        if (!movido.ok()) {
+            r.error = movido.error;
+            return r;
+        }
+        ++r.valor;
+    }
+    return r;
 }
 
 ResultadoBD<bool> actualizarPrecioCompra(qint64 codigo, double precioCoste)
@@ -207,7 +222,7 @@ ResultadoBD<bool> actualizarPrecioCompra(qint64 codigo, double precioCoste)
     // The connection counts matched rows, and the condition leaves out an unchanged cost, so a
     // row counted is a row changed.
     return actualizar(
-            md().tc3,
+            md().bd,
             u"update material set preciocompra = :pPrecioCoste, "
             "  precioventa = :pPrecioCoste * (1 + (COALESCE(porcentajebeneficio, 0) / 100)), "
             "  fechamodprecio = :pFecha "
@@ -222,7 +237,7 @@ bool marcarParteFacturado(qint64 codigo, const QString &facturado, const QString
                           qint64 codigoFactura)
 {
     const ResultadoBD<bool> r = actualizar(
-            md().tc,
+            md().bd,
             u"update partetrabajo set facturado = :pFacturado, codigofactura = :pCodigoFactura, "
             "numfactura = :pNumFactura where codigo = :pCodigo"_s,
             {{u"pFacturado"_s, facturado},
@@ -235,14 +250,14 @@ bool marcarParteFacturado(qint64 codigo, const QString &facturado, const QString
 ResultadoBD<bool> existeValor(const QString &valor, const QString &tabla, const QString &columna)
 {
     ResultadoBD<bool> r;
-    UsoConsulta q(md().tc,
-                  u"SELECT COUNT("_s + columna + u") Contador FROM "_s + tabla + u" WHERE UPPER("_s
-                          + columna + u") = :pNombre"_s,
-                  {{u"pNombre"_s, valor.toUpper()}});
+    Consulta q = consultaPropia(md().bd,
+                                u"SELECT COUNT("_s + columna + u") Contador FROM "_s + tabla
+                                        + u" WHERE UPPER("_s + columna + u") = :pNombre"_s,
+                                {{u"pNombre"_s, valor.toUpper()}});
     if (!q.abrir())
         r.error = q.error();
     else
-        r.valor = q.hayFila() && q.filas().entero(0, u"Contador") > 0;
+        r.valor = hayFila(q) && q.filas().entero(0, u"Contador") > 0;
     return r;
 }
 
@@ -364,12 +379,17 @@ void colgarTelefono()
 
 ResultadoBD<QString> obtenerParametro(const QString &nombre)
 {
+    return obtenerParametro(md().bd, nombre);
+}
+
+ResultadoBD<QString> obtenerParametro(Conexion &conexion, const QString &nombre)
+{
     ResultadoBD<QString> r;
-    UsoConsulta q(md().tc, u"SELECT valor FROM parametro WHERE nombre = :pNombre"_s,
-                  {{u"pNombre"_s, nombre}});
+    Consulta q = consultaPropia(conexion, u"SELECT valor FROM parametro WHERE nombre = :pNombre"_s,
+                                {{u"pNombre"_s, nombre}});
     if (!q.abrir())
         r.error = q.error();
-    else if (q.hayFila())
+    else if (hayFila(q))
         r.valor = q.filas().texto(0, u"valor");
     return r;
 }
@@ -384,8 +404,13 @@ QString calcularMD5(QStringView texto)
 
 QStringList obtenerTablas()
 {
+    return obtenerTablas(md().bd);
+}
+
+QStringList obtenerTablas(Conexion &conexion)
+{
     QStringList tablas;
-    UsoConsulta q(md().tc, u"SHOW TABLES"_s);
+    Consulta q = consultaPropia(conexion, u"SHOW TABLES"_s);
     if (q.abrir() && q.filas().columnas() > 0) {
         const ColumnaResultado &nombres = q.filas().columna(0);
         tablas.reserve(nombres.filas());

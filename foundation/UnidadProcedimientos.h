@@ -2,6 +2,8 @@
 
 #include "ErrorBD.h"
 
+#include <QtGlobal>
+
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -10,15 +12,17 @@
 #include <utility>
 #include <vector>
 
+class Conexion;
 class Registro;
 
 // The procedures that several windows share: names, prices and e-mail addresses read by code,
 // the stock and cost-price updates, marking work orders as invoiced, duplicate checks, file
-// sizes, the parameter table, the password digest, forgetting a grid layout and the modem line.
+// sizes, the parameter table, the password digest, forgetting a grid layout and the modem line,
+// and the stock given back when a document is deleted.
 //
-// Each database procedure runs one statement through a scratch query of the data module on
-// md().bd (obtenerTablas: on whatever connection md().tc is attached to), so none of them may
-// be called while another use of the same scratch query is open. Table and column names are
+// Each database procedure runs its statements on md().bd, unless it is given a connection, and
+// reads into a result of its own, so any of them may run while another's result is in use.
+// Table and column names are
 // put into the statements as given: they must come from the program's own constants, never
 // from what the user types. Codes and values are always bound as parameters.
 //
@@ -62,6 +66,28 @@ class Registro;
 // The change is relative, so changes from several workstations add up; an empty stock counts as
 // 0. The value is true when the article exists.
 [[nodiscard]] ResultadoBD<bool> actualizarStock(bool sumar, qint64 codigo, double cantidad);
+// The same on `conexion`, so that it joins a transaction open there.
+[[nodiscard]] ResultadoBD<bool> actualizarStock(Conexion &conexion, bool sumar, qint64 codigo,
+                                                double cantidad);
+
+// Stock given back when a document with article lines is deleted: after the deletion question
+// the list asks `pregunta`; on Yes every row of `sqlLineas` (columns cantidad and
+// codigomaterial, parameter pCodigo) moves its article's stock, added back when `sumar`, taken
+// off otherwise. The stock moves in the transaction that then deletes the lines and the record.
+struct DevolucionStock
+{
+    QString pregunta;
+    QString sqlLineas;
+    bool sumar = true;
+};
+
+// Moves the stock of every article line of the document `codigoDocumento` as `devolucion`
+// says, on `conexion` (the caller's transaction, which it neither begins nor ends). The value is
+// the number of lines read; a line whose article no longer exists counts but moves nothing. The
+// first failing statement stops it with the server's error, leaving earlier moves to the
+// caller's rollback.
+[[nodiscard]] ResultadoBD<qsizetype>
+devolverStock(Conexion &conexion, const DevolucionStock &devolucion, qint64 codigoDocumento);
 
 // Sets the cost price of the article `codigo` to `precioCoste`, its sale price to
 // cost × (1 + markup / 100) from the stored markup (an empty markup counts as 0, so the sale
@@ -121,13 +147,16 @@ valoresContactoDeTercero(const Registro &tercero);
 // Closes the line opened by marcarTelefono, ignoring errors; nothing happens when none is open.
 void colgarTelefono();
 
-// `valor` of the `parametro` row named `nombre`; "" when there is no such row.
+// `valor` of the `parametro` row named `nombre` (on `conexion`, else md().bd); "" when there is
+// no such row.
 [[nodiscard]] ResultadoBD<QString> obtenerParametro(const QString &nombre);
+[[nodiscard]] ResultadoBD<QString> obtenerParametro(Conexion &conexion, const QString &nombre);
 
 // MD5 digest (RFC 1321) of the Windows-1252 bytes of `texto` as 32 upper-case hexadecimal
 // digits. Characters outside the code page count as "?".
 [[nodiscard]] QString calcularMD5(QStringView texto);
 
-// Names of the tables of the database that md().tc is attached to, in the server's order. A
-// failure gives the names read so far (none) and shows nothing.
+// Names of the tables of the database of `conexion` (md().bd when not given), in the server's
+// order. A failure gives the names read so far (none) and shows nothing.
 [[nodiscard]] QStringList obtenerTablas();
+[[nodiscard]] QStringList obtenerTablas(Conexion &conexion);

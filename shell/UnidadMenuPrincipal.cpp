@@ -8,12 +8,12 @@
 #include "EstadoNavegacion.h"
 #include "Mensajes.h"
 #include "RegistroEdicion.h"
+#include "RegistroSesion.h"
 #include "UnidadModuloDatos.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDateTime>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
@@ -594,20 +594,8 @@ void TformMenuPrincipal::FormClose()
     Conexion &bd = md().bd;
     if (!bd.conectada())
         return;
-    Consulta &tc = md().tc;
-    tc.establecerConexion(&bd);
-    tc.establecerSql(u"INSERT INTO sesion (codigousuario, fecha, hora, estado) VALUES "_s
-                     % u"(:pIDUsuario, :pFecha, :pHora, :pEstado)");
-    const QDateTime ahora = QDateTime::currentDateTime();
-    const QTime hora = ahora.time();
-    tc.parametros()
-            .poner(u"pIDUsuario"_s, datosSesion().codigoUsuario)
-            .poner(u"pFecha"_s, ahora.date())
-            .poner(u"pHora"_s, QTime(hora.hour(), hora.minute(), hora.second()))
-            .poner(u"pEstado"_s, u"Cierre"_s);
     // The program ends whatever the server says.
-    (void)tc.ejecutar();
-    tc.cerrar();
+    (void)anotarSesion(bd, datosSesion().codigoUsuario, EstadoSesion::Cierre);
     bd.desconectar();
 }
 

@@ -100,22 +100,84 @@ bool BaseDatosPrueba::crear(Contenido contenido)
         razon_ = script.error().texto + QStringLiteral(" en ") + script.error().sentencia;
         return false;
     }
+    if (!leerEstado(estadoInicial_)) {
+        razon_ = conexion_.ultimoError().texto;
+        return false;
+    }
+    return true;
+}
+
+bool BaseDatosPrueba::leerEstado(QHash<QString, QString> &estado)
+{
+    estado.clear();
+    TablaResultado tablas;
+    if (!conexion_.consultar(u"SELECT table_name, auto_increment FROM information_schema.tables "
+                             "WHERE table_schema = DATABASE() AND table_type = 'BASE TABLE'",
+                             tablas))
+        return false;
+    if (tablas.vacia())
+        return true;
+    QStringList citadas;
+    for (qsizetype i = 0; i < tablas.filas(); ++i) {
+        const QString tabla = tablas.columna(0).comoTexto(i);
+        estado.insert(tabla, tablas.columna(1).comoTexto(i));
+        citadas.append(AnalizadorSql::citarIdentificador(tabla));
+    }
+    // InnoDB computes it from the rows themselves, so it sees every change of content.
+    TablaResultado sumas;
+    if (!conexion_.consultar(QStringLiteral("CHECKSUM TABLE ") + citadas.join(u", "), sumas))
+        return false;
+    const QString prefijo = nombre_ + u'.';
+    for (qsizetype i = 0; i < sumas.filas(); ++i) {
+        QString tabla = sumas.columna(0).comoTexto(i);
+        if (tabla.startsWith(prefijo))
+            tabla.remove(0, prefijo.size());
+        QString &valor = estado[tabla];
+        valor += u'/' + sumas.columna(1).comoTexto(i);
+    }
     return true;
 }
 
 bool BaseDatosPrueba::vaciar()
 {
-    TablaResultado tablas;
-    if (!conexion_.consultar(u"SHOW TABLES", tablas))
+    QHash<QString, QString> estado;
+    if (!leerEstado(estado))
         return false;
-    for (qsizetype i = 0; i < tablas.filas(); ++i) {
+    bool vaciada = false;
+    for (auto t = estado.cbegin(); t != estado.cend(); ++t) {
+        const auto inicial = estadoInicial_.constFind(t.key());
+        if (inicial != estadoInicial_.cend() && *inicial == t.value())
+            continue;
         if (!conexion_.ejecutar(QStringLiteral("TRUNCATE TABLE ")
-                                + AnalizadorSql::citarIdentificador(tablas.columna(0).texto(i))))
+                                + AnalizadorSql::citarIdentificador(t.key())))
+            return false;
+        vaciada = true;
+    }
+    if (!vaciada)
+        return true;
+    if (contenido_ == Contenido::TablasYDatosIniciales) {
+        // INSERT IGNORE: the tables left alone keep their rows as they are.
+        EjecutorScript script(conexion_);
+        if (!script.ejecutarFichero(carpetaEsquema() + QStringLiteral("/datos_iniciales.sql")))
             return false;
     }
-    if (contenido_ == Contenido::TablasYDatosIniciales) {
-        EjecutorScript script(conexion_);
-        return script.ejecutarFichero(carpetaEsquema() + QStringLiteral("/datos_iniciales.sql"));
+    // Tables the tests created are now part of the starting point, empty.
+    return leerEstado(estadoInicial_);
+}
+
+bool BaseDatosPrueba::vaciarTablas(const QStringList &tablas)
+{
+    QHash<QString, QString> estado;
+    if (!leerEstado(estado))
+        return false;
+    for (const QString &tabla : tablas) {
+        // Empty (checksum 0), with the auto-increment unused or without one.
+        const QString actual = estado.value(tabla);
+        if (actual == u"1/0" || actual == u"/0")
+            continue;
+        if (!conexion_.ejecutar(QStringLiteral("TRUNCATE TABLE ")
+                                + AnalizadorSql::citarIdentificador(tabla)))
+            return false;
     }
     return true;
 }

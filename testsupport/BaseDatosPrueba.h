@@ -2,7 +2,9 @@
 
 #include "Conexion.h"
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
 
 // A fresh database on the tests' throwaway MariaDB server, created from the shipped creation
 // script (and, when asked, the initial data) and dropped again on destruction.
@@ -20,8 +22,14 @@ public:
 
     // Creates the database and connects. False (with razon() set) when it could not be done.
     [[nodiscard]] bool crear(Contenido contenido = Contenido::TablasYDatosIniciales);
-    // Empties every table again (faster than a new database), keeping the initial data if any.
+    // Brings every table back to how crear() left it: empty, or holding only the initial data,
+    // and with its auto-increment where it was. Only the tables that changed since are emptied
+    // (and given their initial rows again): those whose checksum or auto-increment differs, and
+    // any table created after crear(). A rolled-back insert counts as a change.
     [[nodiscard]] bool vaciar();
+    // Leaves each of `tablas` empty with its auto-increment at the start, initial data or not:
+    // only those that hold rows or whose auto-increment moved are emptied.
+    [[nodiscard]] bool vaciarTablas(const QStringList &tablas);
 
     Conexion &conexion() { return conexion_; }
     // Parameters of the connection to this database, for extra connections.
@@ -38,7 +46,11 @@ public:
     static QString carpetaEsquema();
 
 private:
+    // Each table's checksum and next auto-increment value, read in two statements.
+    [[nodiscard]] bool leerEstado(QHash<QString, QString> &estado);
+
     Conexion conexion_;
+    QHash<QString, QString> estadoInicial_;
     ParametrosConexion parametros_;
     QString nombre_;
     QString razon_;

@@ -3,6 +3,7 @@
 #include "CodigoEan.h"
 #include "DescriptorTabla.h"
 #include "ReglasPrecio.h"
+#include "TransaccionBD.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -228,17 +229,20 @@ bool DatosDemo::cargar()
     anadidas_.clear();
     for (const Tabla &t : tablasCargadas)
         recuento_.append({QString::fromLatin1(t.nombre), t.descripcion.toString(), 0, 0});
-    if (!conexion_.iniciarTransaccion())
-        return fallo();
-    if (!cargarTodo()) {
-        conexion_.deshacerTransaccion();
-        for (Recuento &r : recuento_)
-            r.anadidas = 0;
+    TransaccionBD transaccion(conexion_);
+    if (!transaccion.abierta()) {
+        error_ = transaccion.error();
         return false;
     }
-    if (!conexion_.confirmarTransaccion())
-        return fallo();
-    return true;
+    if (cargarTodo() && transaccion.confirmar())
+        return true;
+    if (!error_.hay())
+        error_ = transaccion.error();
+    // Rolled back: nothing of it was added.
+    transaccion.deshacer();
+    for (Recuento &r : recuento_)
+        r.anadidas = 0;
+    return false;
 }
 
 bool DatosDemo::cargarTodo()

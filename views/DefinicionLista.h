@@ -2,6 +2,7 @@
 
 #include "EntidadSeleccion.h"
 #include "UnidadModuloDatos.h"
+#include "UnidadProcedimientos.h"
 
 #include <QString>
 #include <QStringList>
@@ -39,17 +40,6 @@ struct ComprobacionBorrado
     QString sql;
     QString prefijo;
     QString sufijo;
-};
-
-// Stock given back when a document with article lines is deleted: after the deletion question
-// the list asks `pregunta`; on Yes every row of `sqlLineas` (columns cantidad and
-// codigomaterial, parameter pCodigo) moves its article's stock, added back when `sumar`, taken
-// off otherwise. The stock moves in the transaction that then deletes the lines and the record.
-struct DevolucionStock
-{
-    QString pregunta;
-    QString sqlLineas;
-    bool sumar = true;
 };
 
 // The stock question of an invoice whose lines, in `tablaLineas`, point at their invoice by

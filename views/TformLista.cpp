@@ -7,6 +7,7 @@
 #include "Mensajes.h"
 #include "RegistroEdicion.h"
 #include "RejillaDatos.h"
+#include "TransaccionBD.h"
 #include "UnidadProcedimientos.h"
 #include "UnidadSeleccion.h"
 
@@ -30,23 +31,30 @@ namespace {
 
 const QString seccionPosicion = u"Posición final"_s;
 
-// Moves the stock of every article line of the record being deleted. False, with `fallo` set
-// when the failure is not the connection's last error, when a statement fails.
-bool devolverStock(Conexion &bd, const DevolucionStock &devolucion, const Parametros &parametro,
-                   QString &fallo)
+// Deletes the record `codigo` of `tabla` with what goes before it (the stock when `devolucion`
+// is given, then the statements of `borradosPrevios`), all or nothing. The failure, if any, is
+// returned after the rollback, so no lock is held while it is shown.
+ErrorBD borrarEnTransaccion(Conexion &bd, const QString &tabla, qint64 codigo,
+                            const DevolucionStock *devolucion, const QStringList &borradosPrevios)
 {
-    TablaResultado lineas;
-    if (!bd.consultar(devolucion.sqlLineas, parametro, lineas))
-        return false;
-    for (qsizetype i = 0; i < lineas.filas(); ++i) {
-        const ResultadoBD<bool> movido = actualizarStock(
-                devolucion.sumar, lineas.entero(i, u"codigomaterial"), lineas.real(i, u"cantidad"));
-        if (!movido.ok()) {
-            fallo = movido.error.texto;
-            return false;
-        }
+    const Parametros parametro {{u"pCodigo"_s, codigo}};
+    TransaccionBD transaccion(bd);
+    if (!transaccion.abierta())
+        return transaccion.error();
+    if (devolucion) {
+        const ResultadoBD<qsizetype> devuelto = devolverStock(bd, *devolucion, codigo);
+        if (!devuelto.ok())
+            return devuelto.error;
     }
-    return true;
+    for (const QString &sql : borradosPrevios) {
+        if (!bd.ejecutar(sql, parametro))
+            return bd.ultimoError();
+    }
+    if (!bd.ejecutar(u"DELETE FROM "_s + tabla + u" WHERE codigo = :pCodigo"_s, parametro))
+        return bd.ultimoError();
+    if (!transaccion.confirmar())
+        return transaccion.error();
+    return {};
 }
 
 QIcon icono(QWidget *w, const char *tema, QStyle::StandardPixmap alternativo)
@@ -490,22 +498,11 @@ void TformLista::ActEliminarExecute()
     const bool devolver = definicion_.devolucionStock
             && mensajes().preguntaSiNo(definicion_.devolucionStock->pregunta);
 
-    // Stock, lines and record go together or not at all.
-    QString fallo;
-    bool bien = bd.iniciarTransaccion();
-    if (bien && devolver)
-        bien = devolverStock(bd, *definicion_.devolucionStock, parametro, fallo);
-    for (qsizetype i = 0; bien && i < definicion_.borradosPrevios.size(); ++i)
-        bien = bd.ejecutar(definicion_.borradosPrevios[i], parametro);
-    if (bien)
-        bien = bd.ejecutar(u"DELETE FROM "_s + nombreTabla + u" WHERE codigo = :pCodigo"_s,
-                           parametro);
-    if (bien)
-        bien = bd.confirmarTransaccion();
-    if (!bien) {
-        const QString texto = fallo.isEmpty() ? bd.ultimoError().texto : fallo;
-        bd.deshacerTransaccion();
-        mensajes().error(texto);
+    const ErrorBD fallo = borrarEnTransaccion(bd, nombreTabla, codigo,
+                                              devolver ? &*definicion_.devolucionStock : nullptr,
+                                              definicion_.borradosPrevios);
+    if (fallo.hay()) {
+        mensajes().error(fallo.texto);
         return;
     }
     ActRefrescarExecute();

@@ -2,6 +2,7 @@
 #include "Configuracion.h"
 #include "MensajesGrabados.h"
 #include "Numeracion.h"
+#include "TransaccionBD.h"
 #include "UnidadModuloDatos.h"
 
 #include <QElapsedTimer>
@@ -70,9 +71,7 @@ void TstNumeracion::initTestCase()
 
 void TstNumeracion::init()
 {
-    Conexion &c = bd_.conexion();
-    VERIFICAR_BD(c.ejecutar(u"TRUNCATE TABLE contador"), c);
-    VERIFICAR_BD(c.ejecutar(u"TRUNCATE TABLE serie"), c);
+    VERIFICAR_BD(bd_.vaciarTablas({u"contador"_s, u"serie"_s}), bd_.conexion());
     DatosConfiguracion &conf = datosConfiguracion();
     conf.cantidadCaracteresNumeroFactura = 4;
     conf.anio = u"/2026"_s;
@@ -308,7 +307,8 @@ void TstNumeracion::filaCreadaPorOtroPuestoEntreMedias()
     Conexion &vigia = bd_.conexion();
     // The other workstation's lock on the empty key range holds our insert back (not our
     // increment, which only reads the range).
-    VERIFICAR_BD(otro->iniciarTransaccion(), *otro);
+    TransaccionBD transaccion(*otro);
+    QVERIFY2(transaccion.abierta(), qPrintable(transaccion.error().texto));
     TablaResultado r;
     VERIFICAR_BD(otro->consultar(u"SELECT * FROM contador WHERE tabla = 'factura' AND serie = 'D' "
                                  "FOR UPDATE",
@@ -329,7 +329,7 @@ void TstNumeracion::filaCreadaPorOtroPuestoEntreMedias()
     }
     const bool creada = otro->ejecutar(
             u"INSERT INTO contador (tabla, serie, contador) VALUES ('factura', 'D', 5)");
-    VERIFICAR_BD(otro->confirmarTransaccion(), *otro);
+    QVERIFY2(transaccion.confirmar(), qPrintable(transaccion.error().texto));
     hilo.join();
     QVERIFY2(esperando, "el alta del contador no llegó a esperar");
     QVERIFY(creada);

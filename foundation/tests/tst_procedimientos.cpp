@@ -1,11 +1,16 @@
 #include "BaseDatosPrueba.h"
 #include "MensajesGrabados.h"
+#include "TransaccionBD.h"
 #include "UnidadModuloDatos.h"
 #include "UnidadProcedimientos.h"
 
 #include <QDateTime>
 #include <QScopeGuard>
 #include <QTest>
+
+#include <initializer_list>
+#include <tuple>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -34,6 +39,9 @@ private Q_SLOTS:
     void obtenerEmailContacto();
     void actualizarStock_data();
     void actualizarStock();
+    void devolverStock_data();
+    void devolverStock();
+    void devolverStockFallaALaMitad();
     void actualizarPrecioCompra_data();
     void actualizarPrecioCompra();
     void marcarParteFacturado();
@@ -46,6 +54,10 @@ private Q_SLOTS:
 private:
     qint64 insertar(const QString &sql, const Parametros &parametros = {});
     TablaResultado leer(const QString &sql, qint64 codigo);
+    // A line of the customer invoice `factura`.
+    void lineaFactura(qint64 factura, const QVariant &material, double cantidad);
+    // The stock given back by a customer invoice's article lines, in the order of the lines.
+    static DevolucionStock devolucionFactura(bool sumar);
 
     BaseDatosPrueba bd_;
     MensajesGrabados mensajes_;
@@ -59,10 +71,10 @@ void TstProcedimientos::initTestCase()
 
 void TstProcedimientos::init()
 {
-    Conexion &c = bd_.conexion();
-    for (const QStringView tabla : {u"material", u"tercero", u"formapago", u"usuario", u"tecnico",
-                                    u"contacto", u"partetrabajo"})
-        VERIFICAR_BD(c.ejecutar(u"TRUNCATE TABLE "_s + tabla), c);
+    VERIFICAR_BD(
+            bd_.vaciarTablas({u"material"_s, u"tercero"_s, u"formapago"_s, u"usuario"_s,
+                              u"tecnico"_s, u"contacto"_s, u"partetrabajo"_s, u"facturadetalle"_s}),
+            bd_.conexion());
     mensajes_.limpiar();
 }
 
@@ -89,6 +101,21 @@ TablaResultado TstProcedimientos::leer(const QString &sql, qint64 codigo)
     if (!bd_.conexion().consultar(sql, {{u"pCodigo"_s, codigo}}, r))
         QTest::qFail(qPrintable(bd_.conexion().ultimoError().texto), __FILE__, __LINE__);
     return r;
+}
+
+void TstProcedimientos::lineaFactura(qint64 factura, const QVariant &material, double cantidad)
+{
+    insertar(u"INSERT INTO facturadetalle (codigofactura, codigomaterial, cantidad) "
+             "VALUES (:f, :m, :c)"_s,
+             {{u"f"_s, factura}, {u"m"_s, material}, {u"c"_s, cantidad}});
+}
+
+DevolucionStock TstProcedimientos::devolucionFactura(bool sumar)
+{
+    return {u"¿?"_s,
+            u"SELECT cantidad, codigomaterial FROM facturadetalle WHERE CodigoFactura = :pCodigo "
+            "AND codigomaterial is not null ORDER BY codigo"_s,
+            sumar};
 }
 
 void TstProcedimientos::obtenerNombre_data()
@@ -321,6 +348,89 @@ void TstProcedimientos::actualizarStock()
     QVERIFY(!r.valor);
 }
 
+void TstProcedimientos::devolverStock_data()
+{
+    QTest::addColumn<bool>("sumar");
+    QTest::addColumn<bool>("confirmar");
+    QTest::addColumn<double>("stockA");
+    QTest::addColumn<double>("stockB");
+
+    // A holds 10 and has two lines (2 and 1.5), B is empty and has one line (3).
+    QTest::newRow("devuelve") << true << true << 13.5 << 3.0;
+    QTest::newRow("quita") << false << true << 6.5 << -3.0;
+    QTest::newRow("la transacción que no se confirma lo deshace") << true << false << 10.0 << 0.0;
+}
+
+// The stock given back by a deleted invoice: only its own lines with an article move, each by
+// its quantity, inside the caller's transaction.
+void TstProcedimientos::devolverStock()
+{
+    QFETCH(bool, sumar);
+    QFETCH(bool, confirmar);
+    QFETCH(double, stockA);
+    QFETCH(double, stockB);
+    const qint64 a = insertar(u"INSERT INTO material (nombre, stock) VALUES ('a', 10)"_s);
+    const qint64 b = insertar(u"INSERT INTO material (nombre, stock) VALUES ('b', NULL)"_s);
+    const qint64 sinArticulo = b + 1;
+    for (const auto &[factura, material, cantidad] :
+         std::initializer_list<std::tuple<qint64, QVariant, double>> {{7, a, 2.0},
+                                                                      {7, b, 3.0},
+                                                                      {7, QVariant(), 4.0},
+                                                                      {7, sinArticulo, 5.0},
+                                                                      {7, a, 1.5},
+                                                                      {8, a, 100.0}})
+        lineaFactura(factura, material, cantidad);
+
+    const DevolucionStock devolucion = devolucionFactura(sumar);
+    {
+        TransaccionBD transaccion(md().bd);
+        QVERIFY(transaccion.abierta());
+        const ResultadoBD<qsizetype> r = ::devolverStock(md().bd, devolucion, 7);
+        QVERIFY2(r.ok(), qPrintable(r.error.texto));
+        // The line of an article that no longer exists is read but moves nothing.
+        QCOMPARE(r.valor, qsizetype(4));
+        QVERIFY(transaccion.abierta());
+        if (confirmar)
+            QVERIFY(transaccion.confirmar());
+    }
+    const auto stock = [&](qint64 codigo) {
+        return leer(u"SELECT stock FROM material WHERE codigo = :pCodigo"_s, codigo)
+                .real(0, u"stock");
+    };
+    QCOMPARE(stock(a), stockA);
+    QCOMPARE(stock(b), stockB);
+    QCOMPARE(leer(u"SELECT COUNT(*) n FROM material WHERE codigo = :pCodigo"_s, sinArticulo)
+                     .entero(0, u"n"),
+             0);
+}
+
+// A failing move stops at once with the server's error; the caller's rollback undoes the moves
+// made before it.
+void TstProcedimientos::devolverStockFallaALaMitad()
+{
+    const qint64 a = insertar(u"INSERT INTO material (nombre, stock) VALUES ('a', 10)"_s);
+    const qint64 b = insertar(u"INSERT INTO material (nombre, stock) VALUES ('b', 1.7e308)"_s);
+    for (const auto &[material, cantidad] :
+         std::initializer_list<std::pair<qint64, double>> {{a, 2.0}, {b, 1.7e308}, {a, 1.0}})
+        lineaFactura(1, material, cantidad);
+    const DevolucionStock devolucion = devolucionFactura(true);
+    {
+        TransaccionBD transaccion(md().bd);
+        const ResultadoBD<qsizetype> r = ::devolverStock(md().bd, devolucion, 1);
+        QVERIFY(!r.ok());
+        QCOMPARE(r.error.numero, 1690u); // DOUBLE value is out of range
+        QVERIFY(r.error.sentencia.contains(u"UPDATE material"_s));
+    }
+    QCOMPARE(leer(u"SELECT stock FROM material WHERE codigo = :pCodigo"_s, a).real(0, u"stock"),
+             10.0);
+
+    // A statement for the lines that fails moves nothing and says why.
+    const ResultadoBD<qsizetype> r = ::devolverStock(
+            md().bd, {u"¿?"_s, u"SELECT cantidad, codigomaterial FROM no_existe"_s, true}, 1);
+    QCOMPARE(r.error.numero, 1146u);
+    QCOMPARE(r.valor, qsizetype(0));
+}
+
 void TstProcedimientos::actualizarPrecioCompra_data()
 {
     QTest::addColumn<QVariant>("costeAnterior");
@@ -440,26 +550,23 @@ void TstProcedimientos::obtenerTablas()
         QVERIFY2(tablas.contains(tabla), qPrintable(tabla));
 }
 
-// The login window points the scratch query at the address server to list its tables.
+// The login window lists the tables of the address server.
 void TstProcedimientos::obtenerTablasDeOtraConexion()
 {
     Conexion &c = bd_.conexion();
     const QString otra = bd_.nombre() + u"_otra"_s;
     VERIFICAR_BD(c.ejecutar(u"CREATE DATABASE `"_s + otra + u'`'), c);
-    const auto borrar = qScopeGuard([&] {
-        md().tc.establecerConexion(&md().bd);
-        (void)c.ejecutar(u"DROP DATABASE IF EXISTS `"_s + otra + u'`');
-    });
+    const auto borrar
+            = qScopeGuard([&] { (void)c.ejecutar(u"DROP DATABASE IF EXISTS `"_s + otra + u'`'); });
     VERIFICAR_BD(c.ejecutar(u"CREATE TABLE `"_s + otra + u"`.ip (usuario varchar(20))"_s), c);
     ParametrosConexion parametros = bd_.parametros();
     parametros.baseDatos = otra;
     Conexion servidorIp;
     VERIFICAR_BD(servidorIp.conectar(parametros), servidorIp);
 
-    md().tc.establecerConexion(&servidorIp);
-    QCOMPARE(::obtenerTablas(), QStringList {u"ip"_s});
+    QCOMPARE(::obtenerTablas(servidorIp), QStringList {u"ip"_s});
     servidorIp.desconectar();
-    QCOMPARE(::obtenerTablas(), QStringList());
+    QCOMPARE(::obtenerTablas(servidorIp), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TstProcedimientos)

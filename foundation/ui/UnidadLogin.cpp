@@ -2,16 +2,18 @@
 
 #include "AnalizadorSql.h"
 
+#include "Autenticacion.h"
+#include "ComprobacionVersion.h"
 #include "Configuracion.h"
 #include "DatosSesion.h"
 #include "Mensajes.h"
+#include "RegistroSesion.h"
 #include "UnidadModuloDatos.h"
 #include "UnidadProcedimientos.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTime>
 #include <QDesktopServices>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -22,7 +24,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -68,18 +69,12 @@ private:
     bool activo_ = true;
 };
 
-// Whatever happens in a use of the address server: md().bdIP is disconnected again and the
-// scratch query, closed, goes back to the main connection.
+// Whatever happens in a use of the address server, md().bdIP is disconnected again.
 class UsoServidorIP
 {
 public:
-    UsoServidorIP() { md().tc.cerrar(); }
-    ~UsoServidorIP()
-    {
-        md().tc.cerrar();
-        md().tc.establecerConexion(&md().bd);
-        md().bdIP.desconectar();
-    }
+    UsoServidorIP() = default;
+    ~UsoServidorIP() { md().bdIP.desconectar(); }
     UsoServidorIP(const UsoServidorIP &) = delete;
     UsoServidorIP &operator=(const UsoServidorIP &) = delete;
 };
@@ -498,6 +493,8 @@ bool TformInicioSesion::eventFilter(QObject *objeto, QEvent *evento)
 
 void TformInicioSesion::done(int resultado)
 {
+    // The window reads into results of its own; the shared query is only handed back to the
+    // main connection, wherever someone else left it.
     md().tc.establecerConexion(&md().bd);
     QDialog::done(resultado);
 }
@@ -556,7 +553,6 @@ void TformInicioSesion::cbProtocoloChange()
 
 void TformInicioSesion::BIniciarClick()
 {
-    const auto cerrarConsulta = qScopeGuard([] { md().tc.cerrar(); });
     DatosSesion &sesion = datosSesion();
     sesion.nickUsuario.clear();
     sesion.contrasenaUsuario.clear();
@@ -592,7 +588,6 @@ bool TformInicioSesion::conectarBD()
 {
     Conexion &bd = md().bd;
     bd.desconectar();
-    md().tc.establecerConexion(&bd);
 
     ParametrosConexion parametros;
     parametros.servidor = txtServidor_->text();
@@ -628,51 +623,37 @@ void TformInicioSesion::iniciarSesion()
     sesion.usuarioBD = txtUsuarioBD_->text();
 
     const QString nick = txtUsuario_->text();
-    Consulta &tc = md().tc;
-    tc.establecerSql(u"SELECT codigo, contrasena, nombre, \n"
-                     u"modificacion, administrador, codigocliente\n"
-                     u"FROM usuario\n"
-                     u"WHERE upper(nick) = :pNick"_s);
-    tc.parametros().poner(u"pNick"_s, nick.toUpper());
-    if (!tc.abrir()) {
-        mensajes().error(tc.error().texto);
+    const ResultadoBD<Autenticacion> acceso
+            = autenticarUsuario(md().bd, nick, txtContrasena_->text());
+    if (!acceso) {
+        mensajes().error(acceso.error.texto);
         return;
     }
-    if (tc.filas().vacia()) {
-        sesion.nickUsuario.clear();
+    const Autenticacion &usuario = acceso.valor;
+    switch (usuario.resultado) {
+    case Autenticacion::Resultado::UsuarioDesconocido:
         mensajes().aviso(u"No existe el usuario ["_s + nick + u"]");
         return;
-    }
-
-    const TablaResultado &usuario = tc.filas();
-    const QString digest = usuario.texto(0, u"contrasena");
-    if (digest.toUpper() != calcularMD5(txtContrasena_->text())) {
+    case Autenticacion::Resultado::ContrasenaIncorrecta:
         mensajes().aviso(u"La contraseña es incorrecta para el usuario ["_s + nick + u"]");
         txtContrasena_->selectAll();
         txtContrasena_->setFocus();
         return;
+    case Autenticacion::Resultado::Aceptado:
+        break;
     }
 
-    sesion.esAdministrador = usuario.texto(0, u"administrador") == u"S";
-    sesion.codigoUsuario = usuario.entero(0, u"codigo");
-    sesion.nombreUsuario = usuario.texto(0, u"nombre");
-    sesion.puedeModificar = usuario.texto(0, u"modificacion") == u"S";
-    sesion.contrasenaUsuario = digest;
+    sesion.esAdministrador = usuario.esAdministrador;
+    sesion.codigoUsuario = usuario.codigoUsuario;
+    sesion.nombreUsuario = usuario.nombreUsuario;
+    sesion.puedeModificar = usuario.puedeModificar;
+    sesion.contrasenaUsuario = usuario.contrasenaUsuario;
     sesion.nickUsuario = nick;
 
-    const QDateTime ahora = QDateTime::currentDateTime();
-    const QTime hora(ahora.time().hour(), ahora.time().minute(), ahora.time().second());
-    tc.establecerSql(u"INSERT INTO sesion (codigousuario, \n"
-                     u" fecha, hora, estado) VALUES \n"
-                     u" (:pIDUsuario, :pFecha, :pHora, :pEstado)"_s);
-    tc.parametros()
-            .poner(u"pIDUsuario"_s, sesion.codigoUsuario)
-            .poner(u"pFecha"_s, ahora.date())
-            .poner(u"pHora"_s, hora)
-            .poner(u"pEstado"_s, u"Inicio"_s);
-    if (!tc.ejecutar()) {
+    if (const ErrorBD error = anotarSesion(md().bd, sesion.codigoUsuario, EstadoSesion::Inicio);
+        error.hay()) {
         sesion.nickUsuario.clear();
-        mensajes().error(tc.error().texto);
+        mensajes().error(error.texto);
         return;
     }
 
@@ -682,32 +663,29 @@ void TformInicioSesion::iniciarSesion()
 void TformInicioSesion::comprobarVersion()
 {
     DatosSesion &sesion = datosSesion();
-    const ResultadoBD<QString> version = obtenerParametro(u"version"_s);
-    const ResultadoBD<QString> arrancar = version
-            ? obtenerParametro(u"arrancar_si_version_distinta"_s)
-            : ResultadoBD<QString> {};
-    const ErrorBD &error = version ? arrancar.error : version.error;
-    if (error.hay()) {
+    const ResultadoBD<ComprobacionVersion> version
+            = ::comprobarVersion(md().bd, sesion.versionPrograma);
+    if (!version) {
         sesion.nickUsuario.clear();
-        mensajes().error(error.texto);
+        mensajes().error(version.error.texto);
         return;
     }
 
-    // A database that names no version accepts any.
-    if (!version.valor.isEmpty() && version.valor != sesion.versionPrograma) {
-        const QString diferencia = u"La versión actual de su aplicación ["_s
-                + sesion.versionPrograma + u"] es diferente a la de la BD [" + version.valor
-                + u"]. " + u"\n\n";
-        if (arrancar.valor == u"N") {
-            sesion.nickUsuario.clear();
-            mensajes().aviso(diferencia + u" La aplicación no se iniciará hasta que "
-                             + u"la actualice." + u"\n\n" + u"Consulte con Trevanox.");
-            return;
-        }
-        if (arrancar.valor == u"S")
-            mensajes().informacion(diferencia + u"Le recomendamos que actualice "
-                                   + u"su versión de software para evitar "
-                                   + u"incongruencias en los datos.");
+    const QString diferencia = u"La versión actual de su aplicación ["_s + sesion.versionPrograma
+            + u"] es diferente a la de la BD [" + version.valor.versionBD + u"]. " + u"\n\n";
+    switch (version.valor.decision) {
+    case DecisionVersion::NoArrancar:
+        sesion.nickUsuario.clear();
+        mensajes().aviso(diferencia + u" La aplicación no se iniciará hasta que " + u"la actualice."
+                         + u"\n\n" + u"Consulte con Trevanox.");
+        return;
+    case DecisionVersion::ArrancarRecomendandoActualizar:
+        mensajes().informacion(diferencia + u"Le recomendamos que actualice "
+                               + u"su versión de software para evitar "
+                               + u"incongruencias en los datos.");
+        break;
+    case DecisionVersion::Arrancar:
+        break;
     }
     accept();
 }
@@ -732,7 +710,6 @@ bool TformInicioSesion::conectarServidorIP(ErrorBD &error)
         error = bdIP.ultimoError();
         return false;
     }
-    md().tc.establecerConexion(&bdIP);
     return true;
 }
 
@@ -751,19 +728,20 @@ bool TformInicioSesion::obtenerIP(ErrorBD &error)
         return false;
 
     // The table is named by the user: it goes into the statement quoted as an identifier.
-    Consulta &tc = md().tc;
-    tc.establecerSql(u"SELECT USUARIO, CONTRASENA, IPACTUAL, \n"
-                     u" FECHACAMBIO, NOMBRECOMPLETO FROM \n"_s
-                     + citarIdentificador(cbTabla_->currentText())
-                     + u"\n WHERE USUARIO = :pUsuario AND \n" + u" CONTRASENA = :pContrasena");
-    tc.parametros()
-            .poner(u"pUsuario"_s, txtUsuarioIP_->text().toUpper())
-            .poner(u"pContrasena"_s, txtContrasenaIP_->text());
-    if (!tc.abrir()) {
-        error = tc.error();
+    Conexion &bdIP = md().bdIP;
+    TablaResultado entrada;
+    if (!bdIP.consultar(u"SELECT USUARIO, CONTRASENA, IPACTUAL, \n"
+                        u" FECHACAMBIO, NOMBRECOMPLETO FROM \n"_s
+                                + citarIdentificador(cbTabla_->currentText())
+                                + u"\n WHERE USUARIO = :pUsuario AND \n"
+                                + u" CONTRASENA = :pContrasena",
+                        {{u"pUsuario"_s, txtUsuarioIP_->text().toUpper()},
+                         {u"pContrasena"_s, txtContrasenaIP_->text()}},
+                        entrada)) {
+        error = bdIP.ultimoError();
         return false;
     }
-    if (tc.filas().vacia()) {
+    if (entrada.vacia()) {
         cursor.restaurar();
         mensajes().aviso(u"El usuario "_s + txtUsuarioIP_->text()
                          + u" no existe o la contraseña es incorrecta.");
@@ -771,7 +749,6 @@ bool TformInicioSesion::obtenerIP(ErrorBD &error)
         return true;
     }
 
-    const TablaResultado &entrada = tc.filas();
     txtIP_->setText(entrada.texto(0, u"IPACTUAL"));
     txtCambio_->setText(entrada.texto(0, u"FECHACAMBIO"));
     txtOtroDato_->setText(entrada.texto(0, u"NOMBRECOMPLETO"));
@@ -801,14 +778,13 @@ void TformInicioSesion::BProbarClick()
 
     const QString tabla = cbTabla_->currentText();
     cbTabla_->clear();
-    cbTabla_->addItems(obtenerTablas());
+    cbTabla_->addItems(obtenerTablas(md().bdIP));
     ponerTextoCombo(cbTabla_, tabla);
 
-    Consulta &tc = md().tc;
-    tc.establecerSql(u"select * from ip"_s);
-    if (!tc.abrir()) {
-        mensajes().error(tc.error().texto);
+    TablaResultado filas;
+    if (!md().bdIP.consultar(u"select * from ip"_s, filas)) {
+        mensajes().error(md().bdIP.ultimoError().texto);
         return;
     }
-    mensajes().mensaje(QString::number(tc.filas().filas()));
+    mensajes().mensaje(QString::number(filas.filas()));
 }

@@ -19,13 +19,14 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 
-// The login window: connects md().bd with the connection settings of the settings file, checks
-// the nick and password against `usuario`, writes the "Inicio" row of `sesion`, checks the
-// program's version against the database and fills datosSesion(). Optionally it first looks up
-// the database server's current address on an address server (md().bdIP).
+// The login window: connects md().bd with the connection settings of the settings file, then
+// runs the checks of the foundation (autenticarUsuario, anotarSesion with "Inicio",
+// comprobarVersion), says what they found and fills datosSesion(). Optionally it first looks up
+// the database server's current address on an address server (md().bdIP), with results of its
+// own.
 //
 // Modal. Its result is datosSesion().nickUsuario: non-empty when a login succeeded. However it
-// is closed, md().tc is attached to md().bd again.
+// is closed, the data module's query md().tc is left attached to md().bd.
 class TformInicioSesion : public QDialog
 {
     Q_OBJECT
@@ -88,10 +89,9 @@ private:
     // The address lookup. A missing datum or an unknown entry is warned about and counts as
     // done; false with `error` set when the address server failed.
     [[nodiscard]] bool obtenerIP(ErrorBD &error);
-    // Connects md().bdIP from the address server's page and attaches md().tc to it.
+    // Connects md().bdIP from the address server's page.
     [[nodiscard]] bool conectarServidorIP(ErrorBD &error);
-    // Steps of "&Iniciar" from the connection on; md().tc is attached to md().bd and open
-    // queries are closed by the caller.
+    // Steps of "&Iniciar" from the connection on.
     void iniciarSesion();
     [[nodiscard]] bool conectarBD();
     void comprobarVersion();

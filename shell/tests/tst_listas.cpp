@@ -8,6 +8,7 @@
 #include "ListasTesoreria.h"
 #include "ListasVentas.h"
 #include "RegistroListas.h"
+#include "TransaccionBD.h"
 #include "UnidadModuloDatos.h"
 
 #include <QFile>
@@ -230,14 +231,12 @@ void TstListas::sentenciasDeBorrado()
         QCOMPARE(usos, 0);
     }
 
-    QVERIFY(conexion.iniciarTransaccion());
-    for (const QString &sql : d.borradosPrevios) {
-        const bool ok = conexion.ejecutar(sql, Parametros {{u"pCodigo"_s, qint64(1)}});
-        if (!ok)
-            conexion.deshacerTransaccion();
-        QVERIFY2(ok, qPrintable(conexion.ultimoError().texto + u"\nSentencia: "_s + sql));
-    }
-    conexion.deshacerTransaccion();
+    // Nothing of it stays, whether a statement fails or not.
+    TransaccionBD transaccion(conexion);
+    QVERIFY(transaccion.abierta());
+    for (const QString &sql : d.borradosPrevios)
+        QVERIFY2(conexion.ejecutar(sql, Parametros {{u"pCodigo"_s, qint64(1)}}),
+                 qPrintable(conexion.ultimoError().texto + u"\nSentencia: "_s + sql));
 }
 
 void TstListas::comprobacionesCuentanUsos_data()
@@ -294,12 +293,13 @@ void TstListas::comprobacionesCuentanUsos()
     const QString &sql = d.comprobaciones[size_t(comprobacion)].sql;
     Conexion &conexion = *(md().*d.tabla).conexion();
 
-    QVERIFY(conexion.iniciarTransaccion());
+    TransaccionBD transaccion(conexion);
+    QVERIFY(transaccion.abierta());
     qint64 usado = -1, libre = -1;
     const bool ok = conexion.ejecutar(insercion) && contar(conexion, sql, 5, usado)
             && contar(conexion, sql, 6, libre);
     const QString error = conexion.ultimoError().texto;
-    conexion.deshacerTransaccion();
+    transaccion.deshacer();
     QVERIFY2(ok, qPrintable(error));
     QCOMPARE(usado, 1);
     // A code nobody names is not refused.
@@ -309,11 +309,12 @@ void TstListas::comprobacionesCuentanUsos()
     for (size_t i = 0; i < d.comprobaciones.size(); ++i) {
         if (int(i) == comprobacion)
             continue;
-        QVERIFY(conexion.iniciarTransaccion());
+        TransaccionBD otra(conexion);
+        QVERIFY(otra.abierta());
         qint64 ajeno = -1;
         const bool okAjeno = conexion.ejecutar(insercion)
                 && contar(conexion, d.comprobaciones[i].sql, 5, ajeno);
-        conexion.deshacerTransaccion();
+        otra.deshacer();
         QVERIFY(okAjeno);
         QCOMPARE(ajeno, 0);
     }
@@ -361,7 +362,8 @@ void TstListas::borradosPreviosSoloDelRegistro()
     QCOMPARE(d.borradosPrevios.size(), recuentos.size());
     Conexion &conexion = *(md().*d.tabla).conexion();
 
-    QVERIFY(conexion.iniciarTransaccion());
+    TransaccionBD transaccion(conexion);
+    QVERIFY(transaccion.abierta());
     bool ok = true;
     for (const QString &sql : inserciones)
         ok = ok && conexion.ejecutar(sql);
@@ -376,7 +378,7 @@ void TstListas::borradosPreviosSoloDelRegistro()
         quedan8 << n8;
     }
     const QString error = conexion.ultimoError().texto;
-    conexion.deshacerTransaccion();
+    transaccion.deshacer();
     QVERIFY2(ok, qPrintable(error));
     for (qsizetype i = 0; i < recuentos.size(); ++i) {
         QCOMPARE(quedan7[i], 0);
@@ -534,14 +536,15 @@ void TstListas::particularidades()
         QCOMPARE(s.sumar, sumar);
         const QString lineas = sumar ? u"facturadetalle"_s : u"facturaproveedordetalle"_s;
         Conexion &c = md().bd;
-        QVERIFY(c.iniciarTransaccion());
+        TransaccionBD transaccion(c);
+        QVERIFY(transaccion.abierta());
         TablaResultado leidas;
         const bool ok = c.ejecutar(u"INSERT INTO "_s + lineas
                                    + u" (codigofactura, codigomaterial, cantidad) VALUES "
                                      "(7, 1, 2), (7, NULL, 5), (8, 1, 9)"_s)
                 && c.consultar(s.sqlLineas, Parametros {{u"pCodigo"_s, qint64(7)}}, leidas);
         const QString error = c.ultimoError().texto;
-        c.deshacerTransaccion();
+        transaccion.deshacer();
         QVERIFY2(ok, qPrintable(error));
         QCOMPARE(leidas.filas(), qsizetype(1));
         QCOMPARE(leidas.real(0, u"cantidad"), 2.0);

@@ -271,7 +271,8 @@ void TestSeleccion::pausaAntesDeBuscar()
 
     QTRY_COMPARE(dialogo.modelo()->rowCount(), 1);
     QCOMPARE(disparos.count(), 1);
-    QTest::qWait(700);
+    // Stopped, the single-shot timer cannot run the search a second time.
+    QVERIFY(!dialogo.timer1()->isActive());
     QCOMPARE(disparos.count(), 1);
 
     dialogo.txtBuscar()->clear();

@@ -334,8 +334,11 @@ void TstVistaEdicion::guardarEscribeMomentoDeApertura()
     VistaMarca vista;
     vista.preparar(apertura);
     const QDateTime apertura = QDateTime::currentDateTime();
-    // Storing a while after opening must still stamp the opening time.
-    QTest::qWait(1200);
+    // Storing a while after opening must still stamp the opening time: the clock is let run
+    // into the second after next, so a stamp of the storing moment would be more than a second
+    // late.
+    QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentSecsSinceEpoch() >= apertura.toSecsSinceEpoch() + 2,
+                             5000);
     vista.findChild<QLineEdit *>(u"nombre"_s)->setText(u"Acme Ibérica"_s);
     QVERIFY(vista.BAceptarClick());
     auto r = md().tMarca.crearRegistro();
@@ -343,6 +346,7 @@ void TstVistaEdicion::guardarEscribeMomentoDeApertura()
     QCOMPARE(r->texto(u"nombre"), u"Acme Ibérica"_s);
     QCOMPARE(r->entero(u"codusuariom"), 7);
     QVERIFY(qAbs(r->valor(u"fecham").toDateTime().secsTo(apertura)) <= 1);
+    QVERIFY(r->valor(u"fecham").toDateTime() < apertura.addSecs(1));
 }
 
 void TstVistaEdicion::zoomSoloLectura()
