@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DefinicionLista.h"
+#include "DisenoRejilla.h"
 #include "ModeloLista.h"
 
 #include <QByteArray>
@@ -8,10 +9,13 @@
 
 #include <vector>
 
+class CabeceraRejilla;
+class PanelGruposRejilla;
+class PieRejilla;
 class QHeaderView;
 class QLabel;
 class QTableView;
-class QToolButton;
+class VistaRejilla;
 
 // The data grid of the list windows: the rows of a ModeloLista with multi-column sort
 // (header click, Shift+click adds a column), incremental search as the user types, a group
@@ -31,6 +35,7 @@ public:
     const ModeloLista &modelo() const { return modelo_; }
     QTableView *vista() const;
     QHeaderView *cabecera() const;
+    PieRejilla *pie() const { return pie_; }
 
     // Shows the store `datos` (not owned; see ModeloLista) with the captions and formats of
     // `columnas` (one per result column). The first call lays the columns out with the
@@ -53,6 +58,10 @@ public:
     // Reads the stored layout; false (nothing changes) when none is stored.
     bool cargarDiseno();
     void guardarDiseno() const;
+    // The layout as it stands, and a layout laid over the current result (names it lacks are
+    // skipped).
+    DisenoRejilla diseno() const;
+    void aplicarDiseno(const DisenoRejilla &diseno);
 
     bool panelGruposVisible() const;
     bool autofiltrosVisibles() const { return autofiltros_; }
@@ -91,11 +100,6 @@ Q_SIGNALS:
     void panelesCambiados();
 
 private:
-    class Vista;
-    class Cabecera;
-    class PanelGrupos;
-    class Pie;
-
     void mostrarMenuContextual(const QPoint &posicionGlobal, int columna);
     void actualizarPaneles();
     void actualizarPie();
@@ -106,10 +110,10 @@ private:
     void alternarGrupo(int fila);
 
     ModeloLista modelo_;
-    Vista *vista_ = nullptr;
-    Cabecera *cabecera_ = nullptr;
-    PanelGrupos *panelGrupos_ = nullptr;
-    Pie *pie_ = nullptr;
+    VistaRejilla *vista_ = nullptr;
+    CabeceraRejilla *cabecera_ = nullptr;
+    PanelGruposRejilla *panelGrupos_ = nullptr;
+    PieRejilla *pie_ = nullptr;
     QWidget *barraFiltro_ = nullptr;
     QLabel *textoFiltro_ = nullptr;
 
@@ -124,8 +128,5 @@ private:
     int inicioBusqueda_ = 0;
     bool moviendoPorBusqueda_ = false;
 
-    friend class Vista;
-    friend class Cabecera;
-    friend class PanelGrupos;
-    friend class Pie;
+    friend class VistaRejilla;
 };
