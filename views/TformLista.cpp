@@ -79,7 +79,7 @@ constexpr IconoAccion iconos[] = {
 TformLista::TformLista(DefinicionLista definicion, QWidget *parent)
     : QWidget(parent)
     , definicion_(std::move(definicion))
-    , consulta_(md().*definicion_.consulta)
+    , conexion_((md().*definicion_.consulta).conexion())
     , tabla_(md().*definicion_.tabla)
 {
     setObjectName(definicion_.ventana.isEmpty() ? definicion_.clase : definicion_.ventana);
@@ -301,13 +301,19 @@ void TformLista::FormCreate()
 bool TformLista::llenarGrid(int numero)
 {
     rejilla_->soltarDatos();
-    consulta_.cerrar();
-    consulta_.establecerSql(definicion_.sql.join(u' '));
-    const bool abierta = consulta_.abrir();
-    if (!abierta)
-        mensajes().error(consulta_.error().texto);
+    filas_.limpiar();
+    bool abierta = false;
+    if (!conexion_) {
+        mensajes().error(u"La consulta no tiene conexión."_s);
+    } else {
+        abierta = conexion_->consultar(sentenciaLista(definicion_), filas_);
+        if (!abierta) {
+            filas_.limpiar();
+            mensajes().error(conexion_->ultimoError().texto);
+        }
+    }
 
-    const TablaResultado &filas = consulta_.filas();
+    const TablaResultado &filas = filas_;
     const esquema::Tabla *esquemaTabla = nullptr;
     if (!definicion_.tablaEsquema.isEmpty())
         esquemaTabla = esquema::buscarTabla(definicion_.tablaEsquema.toStdString());
@@ -346,11 +352,6 @@ bool TformLista::llenarGrid(int numero)
 int TformLista::numeroFila() const
 {
     return rejilla_->filaActual() + 1;
-}
-
-const TablaResultado &TformLista::filas() const
-{
-    return consulta_.filas();
 }
 
 bool TformLista::filaDeDatos() const
@@ -412,7 +413,7 @@ void TformLista::ActModificarExecute()
 {
     if (definicion_.borrarPideDerecho && !tienePermisoModificar(definicion_.clase, true))
         return;
-    if (consulta_.filas().vacia() || rejilla_->modelo().rowCount() == 0) {
+    if (filas_.vacia() || rejilla_->modelo().rowCount() == 0) {
         mensajes().informacion(u"No hay datos para modificar."_s);
         return;
     }
@@ -434,7 +435,7 @@ void TformLista::ActModificarExecute()
 
 void TformLista::ActVisualizarExecute()
 {
-    if (consulta_.filas().vacia() || rejilla_->modelo().rowCount() == 0) {
+    if (filas_.vacia() || rejilla_->modelo().rowCount() == 0) {
         mensajes().informacion(u"No hay datos para mostrar."_s);
         return;
     }
@@ -449,7 +450,7 @@ void TformLista::ActEliminarExecute()
         return;
     if (definicion_.borrarPideDerecho && !tienePermisoModificar(definicion_.clase, true))
         return;
-    if (consulta_.filas().vacia() || rejilla_->modelo().rowCount() == 0) {
+    if (filas_.vacia() || rejilla_->modelo().rowCount() == 0) {
         mensajes().aviso(u"No hay datos para eliminar."_s);
         return;
     }
@@ -547,7 +548,7 @@ void TformLista::FormClose()
         mensajes().error(mensajeErrorEscrituraIni());
     rejilla_->guardarDiseno();
     rejilla_->soltarDatos();
-    consulta_.cerrar();
+    filas_.limpiar();
 }
 
 void TformLista::actBuscarExecute()

@@ -63,8 +63,9 @@ public:
 
     // Current row number, 1-based; 0 when the list is empty.
     int numeroFila() const;
-    // The list query's rows.
-    const TablaResultado &filas() const;
+    // The rows the list shows, as its statement returned them on the last load. The window
+    // owns them; they stay unchanged until the next load.
+    const TablaResultado &filas() const { return filas_; }
     // codigo of the current record; 0 when there is none (or it is NULL).
     qint64 codigoActual() const;
     // Makes the row of `codigo` current; false when the list does not show it.
@@ -83,8 +84,9 @@ private:
     void FormClose();
 
     DefinicionLista definicion_;
-    Consulta &consulta_;
+    Conexion *conexion_;
     DatasetTabla &tabla_;
+    TablaResultado filas_;
     RejillaDatos *rejilla_ = nullptr;
     QToolBar *barra_ = nullptr;
     QAction *antesDeDefecto_ = nullptr;

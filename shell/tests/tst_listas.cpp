@@ -74,6 +74,8 @@ private Q_SLOTS:
     void cleanup();
 
     void registro();
+    void unaSentenciaPorLista_data();
+    void unaSentenciaPorLista();
     void consultas_data();
     void consultas();
     void sentenciasDeBorrado_data();
@@ -155,6 +157,22 @@ void TstListas::registro()
     QCOMPARE(grids.size(), 29);
     QCOMPARE(consultas.size(), 29);
     QCOMPARE(tablas.size(), 29);
+}
+
+void TstListas::unaSentenciaPorLista_data()
+{
+    QTest::addColumn<QString>("clase");
+    for (const DefinicionLista &d : listasRegistradas())
+        QTest::newRow(qPrintable(d.clase)) << d.clase;
+}
+
+void TstListas::unaSentenciaPorLista()
+{
+    QFETCH(QString, clase);
+    const DefinicionLista &d = lista(clase);
+    // What the list runs is its query's statement in the data module, not a second one.
+    QCOMPARE(sentencia(d), (md().*d.consulta).sql());
+    QCOMPARE(sentenciaLista(d), (md().*d.consulta).sql());
 }
 
 void TstListas::consultas_data()

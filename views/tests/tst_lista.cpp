@@ -162,6 +162,7 @@ private Q_SLOTS:
     void exportarTextoDeMarcas();
     void busquedaAlEscribir();
     void ordenPorVariasColumnasConMayusculas();
+    void filasPropiasDeLaLista();
 
 private:
     qint64 marca(const QString &nombre);
@@ -762,6 +763,28 @@ void TstLista::ordenPorVariasColumnasConMayusculas()
     pulsar("nombre", Qt::NoModifier);
     QCOMPARE(r->modelo().claves().size(), size_t(1));
     QCOMPARE(r->modelo().claves().front().orden, Qt::DescendingOrder);
+}
+
+void TstLista::filasPropiasDeLaLista()
+{
+    marca(u"Acme"_s);
+    marca(u"Bosch"_s);
+    TformLista lista(marcas());
+    RejillaDatos *r = lista.rejilla();
+    const int nombre = r->modelo().indiceColumna(u"nombre");
+    // Another procedure reusing the data module's query leaves the list's rows alone.
+    Consulta &compartida = md().tcMarca;
+    compartida.establecerSql(u"SELECT 'otra' AS otra"_s);
+    QVERIFY(compartida.abrir());
+    QCOMPARE(lista.filas().filas(), qsizetype(2));
+    QCOMPARE(r->modelo().rowCount(), 2);
+    QCOMPARE(r->modelo().data(r->modelo().index(1, nombre)).toString(), u"Bosch"_s);
+    compartida.cerrar();
+    QCOMPARE(r->modelo().data(r->modelo().index(0, nombre)).toString(), u"Acme"_s);
+    // And a refresh runs the list's own statement, whatever the query holds meanwhile.
+    lista.ActRefrescarExecute();
+    QCOMPARE(lista.filas().filas(), qsizetype(2));
+    QCOMPARE(r->modelo().indiceColumna(u"nombre"), nombre);
 }
 
 QTEST_MAIN(TstLista)
