@@ -148,7 +148,10 @@ void VistaRejilla::keyPressEvent(QKeyEvent *evento)
         rejilla_->buscarTecla(texto);
         return;
     }
-    rejilla_->reiniciarBusqueda();
+    // A key without text (Shift held for a capital, Control, an arrow) leaves the search as
+    // it is; moving to another row ends it (currentChanged()).
+    if (!texto.isEmpty())
+        rejilla_->reiniciarBusqueda();
     QTableView::keyPressEvent(evento);
 }
 
