@@ -503,6 +503,9 @@ bool exportarXlsx(const FuenteExportacion &fuente, const QString &ruta, const QS
     const QString rutaLibro = temporal.filePath(u"libro.xlsx"_s);
     lxw_workbook_options opciones {};
     opciones.tmpdir = carpetaTemporal.data();
+    // Rows go to the temporary folder as they are written (they are written in order): kept
+    // in memory, every cell of a long list would stay allocated until the workbook closes.
+    opciones.constant_memory = LXW_TRUE;
     LibroExcel libro(workbook_new_opt(QFile::encodeName(rutaLibro).constData(), &opciones),
                      &lxw_workbook_free);
     if (!libro)

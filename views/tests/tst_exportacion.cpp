@@ -196,7 +196,7 @@ QByteArray descomprimir(const QString &zip, const QString &miembro)
 // One cell of a workbook read back, with what its style says.
 struct CeldaLeida
 {
-    bool texto = false; // a shared string; a number otherwise
+    bool texto = false; // a string, shared or written in the cell; a number otherwise
     QString valor; // the string, or the number as written
     QString formato; // number format code; "" for General
     bool negrita = false;
@@ -210,7 +210,8 @@ struct LibroLeido
     QMap<QString, CeldaLeida> celdas; // by reference, "A1"
 };
 
-// Reads sheet1 of an .xlsx through unzip and the shared strings and styles it refers to.
+// Reads sheet1 of an .xlsx through unzip and the shared strings and styles it refers to; a
+// string may also stand in its cell ("inlineStr").
 std::optional<LibroLeido> leerLibro(const QString &ruta)
 {
     const QByteArray hojaXml = descomprimir(ruta, u"xl/worksheets/sheet1.xml"_s);
@@ -285,7 +286,8 @@ std::optional<LibroLeido> leerLibro(const QString &ruta)
         } else if (r.name() == u"c") {
             CeldaLeida celda;
             const QString referencia = a.value("r"_L1).toString();
-            celda.texto = a.value("t"_L1) == u"s";
+            const bool compartida = a.value("t"_L1) == u"s";
+            celda.texto = compartida || a.value("t"_L1) == u"inlineStr";
             const Estilo estilo = estilos.value(a.value("s"_L1).toInt());
             celda.formato = estilo.formato == 0 ? QString()
                     : formatos.contains(estilo.formato)
@@ -294,12 +296,20 @@ std::optional<LibroLeido> leerLibro(const QString &ruta)
             celda.negrita = fuentesNegritas.value(estilo.fuente);
             celda.sangria = estilo.sangria;
             while (r.readNextStartElement()) {
-                if (r.name() == u"v")
+                if (r.name() == u"v") {
                     celda.valor = r.readElementText();
-                else
+                } else if (r.name() == u"is") {
+                    while (r.readNextStartElement()) {
+                        if (r.name() == u"t")
+                            celda.valor += r.readElementText();
+                        else
+                            r.skipCurrentElement();
+                    }
+                } else {
                     r.skipCurrentElement();
+                }
             }
-            if (celda.texto)
+            if (compartida)
                 celda.valor = cadenas.value(celda.valor.toInt());
             libro.celdas.insert(referencia, celda);
         }
@@ -369,6 +379,7 @@ private Q_SLOTS:
     void xlsxCeldas();
     void xlsxHoja_data();
     void xlsxHoja();
+    void xlsxFilasSinGuardarEnMemoria();
     void formatoExcel_data();
     void formatoExcel();
     void html();
@@ -918,6 +929,20 @@ void TestExportacion::xlsxHoja()
     QCOMPARE(libro->hoja, hoja);
     QVERIFY(libro->primeraFilaFija);
     QCOMPARE(libro->celdas.value(u"B3"_s).valor, u"Philips"_s);
+}
+
+void TestExportacion::xlsxFilasSinGuardarEnMemoria()
+{
+    // The library keeps rows in memory until the workbook closes unless it writes each row
+    // out as the next one starts; then the texts stand in their cells, with no table of
+    // shared strings, and a long list no longer costs memory cell by cell.
+    const QString destino = ruta(u"libro.xlsx"_s);
+    QString error;
+    QVERIFY2(exportarXlsx(fuente(u"marcas"_s), destino, u"Marcas"_s, &error), qPrintable(error));
+    QVERIFY(descomprimir(destino, u"xl/sharedStrings.xml"_s).isEmpty());
+    const QByteArray hoja = descomprimir(destino, u"xl/worksheets/sheet1.xml"_s);
+    QVERIFY(hoja.contains("t=\"inlineStr\""));
+    QVERIFY(!hoja.contains("t=\"s\""));
 }
 
 void TestExportacion::formatoExcel_data()
