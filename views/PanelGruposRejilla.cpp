@@ -32,8 +32,11 @@ PanelGruposRejilla::PanelGruposRejilla(RejillaDatos *rejilla)
 
 void PanelGruposRejilla::actualizar()
 {
-    for (QToolButton *b : botones_)
-        delete b;
+    // A button may be the one whose click is being handled: it goes once that is over.
+    for (QToolButton *b : botones_) {
+        b->hide();
+        b->deleteLater();
+    }
     botones_.clear();
     const ModeloLista &m = rejilla_->modelo();
     auto *capa = static_cast<QHBoxLayout *>(layout());
@@ -44,13 +47,9 @@ void PanelGruposRejilla::actualizar()
         b->setText(m.columnaModelo(columna).titulo + (asc ? u" ▲"_s : u" ▼"_s));
         b->setToolTip(u"Pulse para invertir el orden; menú contextual para quitar la agrupación"_s);
         b->setContextMenuPolicy(Qt::CustomContextMenu);
-        QObject::connect(b, &QToolButton::clicked, rejilla_, [this, columna] {
-            ModeloLista &mo = rejilla_->modelo();
-            mo.establecerOrdenGrupo(columna,
-                                    mo.ordenGrupo(columna) == Qt::AscendingOrder
-                                            ? Qt::DescendingOrder
-                                            : Qt::AscendingOrder);
-        });
+        // Like a click on the column's header: the group order turns round.
+        QObject::connect(b, &QToolButton::clicked, rejilla_,
+                         [this, columna] { rejilla_->ordenarPorColumna(columna, false); });
         QObject::connect(b, &QToolButton::customContextMenuRequested, rejilla_,
                          [this, b, columna](const QPoint &p) {
                              QMenu menu(b);

@@ -500,37 +500,41 @@ void RejillaDatos::ordenarPorColumna(int columna, bool anadir)
 {
     if (columna < 0)
         return;
+    conservarRegistroActual([&] {
+        std::vector<ModeloLista::ClaveOrden> claves = modelo_.claves();
+        const auto existente = std::find_if(claves.begin(), claves.end(), [columna](const auto &c) {
+            return c.columna == columna;
+        });
+        const auto &grupos = modelo_.columnasGrupo();
+        if (std::find(grupos.begin(), grupos.end(), columna) != grupos.end()) {
+            modelo_.establecerOrdenGrupo(columna,
+                                         modelo_.ordenGrupo(columna) == Qt::AscendingOrder
+                                                 ? Qt::DescendingOrder
+                                                 : Qt::AscendingOrder);
+        } else if (anadir) {
+            if (existente != claves.end())
+                existente->orden = existente->orden == Qt::AscendingOrder ? Qt::DescendingOrder
+                                                                          : Qt::AscendingOrder;
+            else
+                claves.push_back({columna, Qt::AscendingOrder});
+            modelo_.ordenar(claves);
+        } else {
+            Qt::SortOrder orden = Qt::AscendingOrder;
+            if (existente != claves.end() && claves.size() == 1
+                && existente->orden == Qt::AscendingOrder)
+                orden = Qt::DescendingOrder;
+            modelo_.ordenar({{columna, orden}});
+        }
+    });
+}
+
+void RejillaDatos::conservarRegistroActual(const std::function<void()> &cambio)
+{
     const qsizetype antes = filaDatosActual();
-    std::vector<ModeloLista::ClaveOrden> claves = modelo_.claves();
-    const auto existente = std::find_if(claves.begin(), claves.end(),
-                                        [columna](const auto &c) { return c.columna == columna; });
-    const auto &grupos = modelo_.columnasGrupo();
-    if (std::find(grupos.begin(), grupos.end(), columna) != grupos.end()) {
-        modelo_.establecerOrdenGrupo(columna,
-                                     modelo_.ordenGrupo(columna) == Qt::AscendingOrder
-                                             ? Qt::DescendingOrder
-                                             : Qt::AscendingOrder);
-    } else if (anadir) {
-        if (existente != claves.end())
-            existente->orden = existente->orden == Qt::AscendingOrder ? Qt::DescendingOrder
-                                                                      : Qt::AscendingOrder;
-        else
-            claves.push_back({columna, Qt::AscendingOrder});
-        modelo_.ordenar(claves);
-    } else {
-        Qt::SortOrder orden = Qt::AscendingOrder;
-        if (existente != claves.end() && claves.size() == 1
-            && existente->orden == Qt::AscendingOrder)
-            orden = Qt::DescendingOrder;
-        modelo_.ordenar({{columna, orden}});
-    }
-    // The record that was current stays current.
-    if (antes >= 0) {
-        const int fila = modelo_.filaDe(antes);
-        irAFila(fila >= 0 ? fila : 0);
-    } else {
-        irAFila(0);
-    }
+    cambio();
+    // The record that was current stays current and in view; else the first row.
+    const int fila = antes >= 0 ? modelo_.filaDe(antes) : -1;
+    irAFila(fila >= 0 ? fila : 0);
 }
 
 void RejillaDatos::ajustarAncho(int columna)
@@ -647,18 +651,16 @@ void RejillaDatos::mostrarMenuContextual(const QPoint &posicionGlobal, int colum
     const QString titulo = hayColumna ? modelo_.columnaModelo(columna).titulo : QString();
     if (hayColumna) {
         menu.addAction(u"Orden ascendente"_s, this, [this, columna] {
-            modelo_.ordenar({{columna, Qt::AscendingOrder}});
-            irAFila(0);
+            conservarRegistroActual([&] { modelo_.ordenar({{columna, Qt::AscendingOrder}}); });
         });
         menu.addAction(u"Orden descendente"_s, this, [this, columna] {
-            modelo_.ordenar({{columna, Qt::DescendingOrder}});
-            irAFila(0);
+            conservarRegistroActual([&] { modelo_.ordenar({{columna, Qt::DescendingOrder}}); });
         });
         menu.addAction(u"Añadir al orden (Mayús+clic)"_s, this,
                        [this, columna] { ordenarPorColumna(columna, true); });
     }
     menu.addAction(u"Quitar orden"_s, this, [this] {
-            modelo_.ordenar({});
+            conservarRegistroActual([&] { modelo_.ordenar({}); });
         })->setEnabled(!modelo_.claves().empty());
     menu.addSeparator();
     if (hayColumna)

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 class CabeceraRejilla;
@@ -108,6 +109,9 @@ private:
     void buscarTecla(const QString &texto);
     void reiniciarBusqueda();
     void alternarGrupo(int fila);
+    // Runs a change of sort, grouping or filters and keeps the current record current and in
+    // view (the first row when it is gone or there was none).
+    void conservarRegistroActual(const std::function<void()> &cambio);
 
     ModeloLista modelo_;
     VistaRejilla *vista_ = nullptr;

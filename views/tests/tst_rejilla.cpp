@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -46,6 +47,9 @@ private Q_SLOTS:
 
     void busquedaConTeclasSinTexto_data();
     void busquedaConTeclasSinTexto();
+    void ordenarMantieneVisibleLaFilaActual_data();
+    void ordenarMantieneVisibleLaFilaActual();
+    void invertirGrupoMantieneLaFilaActual();
 
 private:
     TablaResultado datos_;
@@ -125,6 +129,90 @@ void TstRejilla::busquedaConTeclasSinTexto()
     }
     QCOMPARE(datos_.texto(rejilla_->filaDatosActual(), u"nombre"), fila);
     QCOMPARE(rejilla_->textoBusqueda(), buscado);
+}
+
+void TstRejilla::ordenarMantieneVisibleLaFilaActual_data()
+{
+    QTest::addColumn<int>("filaInicial");
+    QTest::addColumn<QString>("columna");
+    QTest::addColumn<Qt::KeyboardModifiers>("teclas");
+
+    QTest::newRow("cerca del final, por nombre") << 950 << u"nombre"_s << Qt::KeyboardModifiers();
+    QTest::newRow("cerca del final, añadiendo importe")
+            << 950 << u"importe"_s << Qt::KeyboardModifiers(Qt::ShiftModifier);
+    QTest::newRow("en medio, por importe") << 480 << u"importe"_s << Qt::KeyboardModifiers();
+    QTest::newRow("la primera, por nombre") << 0 << u"nombre"_s << Qt::KeyboardModifiers();
+}
+
+void TstRejilla::ordenarMantieneVisibleLaFilaActual()
+{
+    QFETCH(int, filaInicial);
+    QFETCH(QString, columna);
+    QFETCH(Qt::KeyboardModifiers, teclas);
+    // Names and amounts in other orders than the codes: every sort moves the rows far.
+    QStringList nombres;
+    std::vector<double> importes;
+    for (int i = 0; i < 1000; ++i) {
+        nombres.push_back(u"N%1"_s.arg((i * 389) % 1000, 4, 10, QChar(u'0')));
+        importes.push_back(static_cast<double>((i * 617) % 1000));
+    }
+    llenar(datos_, nombres, importes);
+    rejilla_->establecerDatos(&datos_, columnas());
+    rejilla_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(rejilla_.get()));
+    rejilla_->irAFila(filaInicial);
+    QCoreApplication::processEvents();
+    const qsizetype registro = rejilla_->filaDatosActual();
+
+    QHeaderView *cabecera = rejilla_->cabecera();
+    const int c = rejilla_->modelo().indiceColumna(columna);
+    QTest::mouseClick(cabecera->viewport(), Qt::LeftButton, teclas,
+                      QPoint(cabecera->sectionViewportPosition(c) + 10, cabecera->height() / 2));
+    QCoreApplication::processEvents();
+
+    QTableView *vista = rejilla_->vista();
+    QCOMPARE(rejilla_->filaDatosActual(), registro);
+    QVERIFY(rejilla_->filaActual() != filaInicial || filaInicial == 0);
+    const QRect actual = vista->visualRect(vista->currentIndex());
+    QVERIFY2(vista->viewport()->rect().contains(actual),
+             qPrintable(u"fila %1 en %2, vista de %3"_s.arg(rejilla_->filaActual())
+                                .arg(actual.y())
+                                .arg(vista->viewport()->height())));
+}
+
+void TstRejilla::invertirGrupoMantieneLaFilaActual()
+{
+    // 40 groups of 25 rows, all open.
+    QStringList nombres;
+    std::vector<double> importes;
+    for (int i = 0; i < 1000; ++i) {
+        nombres.push_back(u"G%1"_s.arg(i % 40, 2, 10, QChar(u'0')));
+        importes.push_back(i);
+    }
+    llenar(datos_, nombres, importes);
+    rejilla_->establecerDatos(&datos_, columnas());
+    rejilla_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(rejilla_.get()));
+    rejilla_->agruparPor(rejilla_->modelo().indiceColumna(u"nombre"));
+    rejilla_->modelo().expandirTodo(true);
+    rejilla_->irAFila(1000);
+    QVERIFY(!rejilla_->modelo().esGrupo(rejilla_->filaActual()));
+    const qsizetype registro = rejilla_->filaDatosActual();
+
+    // The group panel's button turns the groups' order round, as a click on the header would.
+    const QList<QToolButton *> botones = rejilla_->findChildren<QToolButton *>();
+    const auto boton = std::find_if(botones.begin(), botones.end(), [](QToolButton *b) {
+        return b->isVisible() && b->text().startsWith(u"Nombre");
+    });
+    QVERIFY(boton != botones.end());
+    QTest::mouseClick(*boton, Qt::LeftButton);
+    QCoreApplication::processEvents();
+
+    QCOMPARE(rejilla_->modelo().ordenGrupo(rejilla_->modelo().indiceColumna(u"nombre")),
+             Qt::DescendingOrder);
+    QCOMPARE(rejilla_->filaDatosActual(), registro);
+    QTableView *vista = rejilla_->vista();
+    QVERIFY(vista->viewport()->rect().contains(vista->visualRect(vista->currentIndex())));
 }
 
 QTEST_MAIN(TstRejilla)
