@@ -2,6 +2,7 @@
 
 #include "RejillaDatos.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QPainter>
 #include <QTableView>
@@ -27,17 +28,29 @@ std::vector<PieRejilla::Celda> PieRejilla::celdas() const
     std::vector<Celda> salida;
     const QHeaderView *cab = rejilla_->cabecera();
     const QTableView *vista = rejilla_->vista();
+    const QFontMetrics medidas(fuente());
     const int desplazamiento = vista->verticalHeader()->width() + vista->frameWidth();
+    // Left edge a text may reach: the end of the last column that shows a total.
+    int libreDesde = desplazamiento;
     for (int visual = 0; visual < cab->count(); ++visual) {
         const int logico = cab->logicalIndex(visual);
         if (cab->isSectionHidden(logico))
             continue;
-        const QString texto = rejilla_->modelo().textoSumario(logico);
+        const QRect columna(desplazamiento + cab->sectionViewportPosition(logico), 0,
+                            cab->sectionSize(logico), height());
+        QString texto = rejilla_->modelo().textoSumario(logico);
         if (texto.isEmpty())
             continue;
-        const QRect r(desplazamiento + cab->sectionViewportPosition(logico), 0,
-                      cab->sectionSize(logico), height());
-        salida.push_back({logico, r.adjusted(3, 1, -4, 0), texto});
+        QRect r = columna.adjusted(3, 1, -4, 0);
+        // A total wider than its column spreads over the columns on its left that show none;
+        // what still does not fit is cut at the end with an ellipsis, never at the start.
+        const int ancho = medidas.horizontalAdvance(texto);
+        if (ancho > r.width())
+            r.setLeft(std::max(libreDesde + 3, r.right() + 1 - ancho));
+        if (ancho > r.width())
+            texto = medidas.elidedText(texto, Qt::ElideRight, r.width());
+        salida.push_back({logico, r, texto});
+        libreDesde = columna.right() + 1;
     }
     return salida;
 }

@@ -50,6 +50,8 @@ private Q_SLOTS:
     void ordenarMantieneVisibleLaFilaActual_data();
     void ordenarMantieneVisibleLaFilaActual();
     void invertirGrupoMantieneLaFilaActual();
+    void sumarioMasAnchoQueSuColumna_data();
+    void sumarioMasAnchoQueSuColumna();
 
 private:
     TablaResultado datos_;
@@ -213,6 +215,64 @@ void TstRejilla::invertirGrupoMantieneLaFilaActual()
     QCOMPARE(rejilla_->filaDatosActual(), registro);
     QTableView *vista = rejilla_->vista();
     QVERIFY(vista->viewport()->rect().contains(vista->visualRect(vista->currentIndex())));
+}
+
+void TstRejilla::sumarioMasAnchoQueSuColumna_data()
+{
+    QTest::addColumn<int>("anchoImporte");
+    QTest::addColumn<bool>("codigoConTotal"); // the column on the left shows a count
+    QTest::addColumn<bool>("entero"); // the whole total fits
+
+    QTest::newRow("columna ancha") << 300 << false << true;
+    QTest::newRow("estrecha, a su izquierda sin total") << 60 << false << true;
+    QTest::newRow("estrecha, a su izquierda otro total") << 60 << true << false;
+    QTest::newRow("casi nada") << 8 << true << false;
+}
+
+void TstRejilla::sumarioMasAnchoQueSuColumna()
+{
+    QFETCH(int, anchoImporte);
+    QFETCH(bool, codigoConTotal);
+    QFETCH(bool, entero);
+    llenar(datos_, {u"Acme"_s, u"Bosch"_s}, {100000000.0, 15501936.95});
+    std::vector<SumarioLista> sumario = {{u"importe"_s}};
+    if (codigoConTotal)
+        sumario.push_back({u"codigo"_s, SumarioLista::Tipo::Cuenta, u",0"_s});
+    rejilla_->modelo().establecerSumario(sumario);
+    rejilla_->mostrarSumario(true);
+    rejilla_->establecerDatos(&datos_, columnas());
+    // Código, Importe, Nombre: the amount's neighbour on the left is the code.
+    QHeaderView *cabecera = rejilla_->cabecera();
+    const int importe = rejilla_->modelo().indiceColumna(u"importe");
+    const int codigo = rejilla_->modelo().indiceColumna(u"codigo");
+    cabecera->moveSection(cabecera->visualIndex(importe), 1);
+    cabecera->resizeSection(codigo, 120);
+    cabecera->resizeSection(importe, anchoImporte);
+    rejilla_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(rejilla_.get()));
+
+    const QString total = u"115.501.936,95 €"_s;
+    QCOMPARE(rejilla_->modelo().textoSumario(importe), total);
+    const QFontMetrics medidas(rejilla_->pie()->fuente());
+    const std::vector<PieRejilla::Celda> celdas = rejilla_->pie()->celdas();
+    const auto celda = std::find_if(celdas.begin(), celdas.end(), [&](const PieRejilla::Celda &c) {
+        return c.columna == importe;
+    });
+    QVERIFY(celda != celdas.end());
+    // What is painted fits where it is painted, and never loses the leading digits.
+    QVERIFY2(medidas.horizontalAdvance(celda->texto) <= celda->rect.width(),
+             qPrintable(celda->texto));
+    if (entero) {
+        QCOMPARE(celda->texto, total);
+    } else {
+        QVERIFY2(celda->texto.endsWith(u'…'), qPrintable(celda->texto));
+        QVERIFY(total.startsWith(celda->texto.chopped(1)));
+    }
+    // Nor does it cover another total.
+    for (const PieRejilla::Celda &otra : celdas) {
+        if (otra.columna != importe)
+            QVERIFY(!otra.rect.intersects(celda->rect));
+    }
 }
 
 QTEST_MAIN(TstRejilla)
