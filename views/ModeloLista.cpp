@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <numeric>
@@ -588,6 +589,7 @@ void ModeloLista::calcularSumario()
     const size_t n = static_cast<size_t>(columnCount());
     valoresSumario_.assign(n, QVariant());
     textosSumario_.assign(n, QString());
+    formatosSumario_.assign(n, QString());
     if (!datos_)
         return;
     for (const SumarioLista &s : sumario_) {
@@ -600,8 +602,9 @@ void ModeloLista::calcularSumario()
             for (uint32_t f : orden_)
                 cuenta += col.esNulo(f) ? 0 : 1;
             valoresSumario_[static_cast<size_t>(c)] = cuenta;
+            formatosSumario_[static_cast<size_t>(c)] = s.formato.isEmpty() ? u",0"_s : s.formato;
             textosSumario_[static_cast<size_t>(c)] = formatearNumero(
-                    static_cast<double>(cuenta), s.formato.isEmpty() ? u",0"_s : s.formato);
+                    static_cast<double>(cuenta), formatosSumario_[static_cast<size_t>(c)]);
         } else {
             double suma = 0;
             for (uint32_t f : orden_) {
@@ -611,6 +614,7 @@ void ModeloLista::calcularSumario()
             valoresSumario_[static_cast<size_t>(c)] = suma;
             const QString formato
                     = s.formato.isEmpty() ? columnas_[static_cast<size_t>(c)].formato : s.formato;
+            formatosSumario_[static_cast<size_t>(c)] = formato;
             textosSumario_[static_cast<size_t>(c)] = formatearNumero(suma, formato);
         }
     }
@@ -1132,5 +1136,23 @@ QString ModeloLista::textoSumarioExportacion(int columna) const
 
 QVariant ModeloLista::valorSumarioExportacion(int columna) const
 {
-    return valorSumario(columnaReal(exportacionPorDefecto_, columnasExportacion_, columna));
+    const int c = columnaReal(exportacionPorDefecto_, columnasExportacion_, columna);
+    const QVariant valor = valorSumario(c);
+    if (valor.typeId() != QMetaType::Double)
+        return valor;
+    const int decimales = decimalesFormato(formatoSumarioExportacion(columna));
+    if (decimales < 0)
+        return valor;
+    // A sum of amounts carries the binary error of every addend (38467135.77999956); the
+    // footer shows it rounded, and so is it written.
+    const double escala = std::pow(10.0, decimales);
+    return std::nearbyint(valor.toDouble() * escala) / escala;
+}
+
+QString ModeloLista::formatoSumarioExportacion(int columna) const
+{
+    const int c = columnaReal(exportacionPorDefecto_, columnasExportacion_, columna);
+    if (c < 0 || static_cast<size_t>(c) >= formatosSumario_.size())
+        return {};
+    return formatosSumario_[static_cast<size_t>(c)];
 }

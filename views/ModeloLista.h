@@ -154,7 +154,9 @@ public:
     QString textoExportacion(qsizetype fila, int columna) const override;
     QVariant valorExportacion(qsizetype fila, int columna) const override;
     QString textoSumarioExportacion(int columna) const override;
+    // The total rounded to the decimals its footer shows.
     QVariant valorSumarioExportacion(int columna) const override;
+    QString formatoSumarioExportacion(int columna) const override;
 
 Q_SIGNALS:
     // Sort, filters or grouping changed (the grid repaints its header and footer).
@@ -204,6 +206,7 @@ private:
     std::vector<SumarioLista> sumario_;
     std::vector<QVariant> valoresSumario_; // per column
     std::vector<QString> textosSumario_;
+    std::vector<QString> formatosSumario_; // per column: the format its total is shown in
 
     // Kept by name across establecerDatos() (the statement may change its columns).
     std::vector<std::pair<QString, Qt::SortOrder>> clavesPorNombre_;

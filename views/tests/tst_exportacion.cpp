@@ -3,6 +3,7 @@
 #include "Formatos.h"
 #include "FuenteExportacion.h"
 #include "MensajesGrabados.h"
+#include "ModeloLista.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -380,6 +381,8 @@ private Q_SLOTS:
     void xlsxHoja_data();
     void xlsxHoja();
     void xlsxFilasSinGuardarEnMemoria();
+    void xlsxComoLaRejilla_data();
+    void xlsxComoLaRejilla();
     void formatoExcel_data();
     void formatoExcel();
     void html();
@@ -943,6 +946,57 @@ void TestExportacion::xlsxFilasSinGuardarEnMemoria()
     const QByteArray hoja = descomprimir(destino, u"xl/worksheets/sheet1.xml"_s);
     QVERIFY(hoja.contains("t=\"inlineStr\""));
     QVERIFY(!hoja.contains("t=\"s\""));
+}
+
+void TestExportacion::xlsxComoLaRejilla_data()
+{
+    QTest::addColumn<QString>("celda");
+    QTest::addColumn<QString>("valor");
+    QTest::addColumn<QString>("formato");
+
+    const QString euros = u"#,##0.00\" €\";\"-\"#,##0.00\" €\""_s;
+    QTest::newRow("momento a medianoche: su día") << u"A2"_s << QString() << u"dd/mm/yyyy"_s;
+    QTest::newRow("momento con hora") << u"A3"_s << QString() << u"dd/mm/yyyy hh:mm:ss"_s;
+    QTest::newRow("importe, con su formato") << u"B2"_s << u"0.2"_s << u"0.000"_s;
+    // The footer's sum as its footer shows it: rounded, in the footer's own format.
+    QTest::newRow("suma del sumario") << u"B5"_s << u"38467135.78"_s << euros;
+    QTest::newRow("cuenta del sumario") << u"A5"_s << u"3"_s << u"#,##0"_s;
+}
+
+void TestExportacion::xlsxComoLaRejilla()
+{
+    QFETCH(QString, celda);
+    QFETCH(QString, valor);
+    QFETCH(QString, formato);
+
+    TablaResultado t;
+    t.anadirColumna(u"fecha"_s, TipoDato::FechaHora);
+    t.anadirColumna(u"importe"_s, TipoDato::Real);
+    const qint64 dia = QDate(2026, 4, 1).toJulianDay();
+    t.columna(0).anadirFechaHora(dia, 0);
+    t.columna(0).anadirFechaHora(dia, (10 * 3600 + 30 * 60) * 1000);
+    t.columna(0).anadirFechaHora(dia + 1, 0);
+    // Three amounts whose binary sum is 38467135.78000001.
+    t.columna(1).anadirReal(0.2);
+    t.columna(1).anadirReal(38467135.38);
+    t.columna(1).anadirReal(0.2);
+    ModeloLista modelo;
+    modelo.establecerSumario({{u"fecha"_s, SumarioLista::Tipo::Cuenta, {}},
+                              {u"importe"_s, SumarioLista::Tipo::Suma, u",0.00 €;-,0.00 €"_s}});
+    modelo.establecerDatos(&t, {{u"Fecha"_s, {}}, {u"Importe"_s, u"0.000"_s}});
+    QVERIFY(modelo.valorSumario(1).toDouble() != 38467135.78);
+    QCOMPARE(modelo.textoSumario(1), u"38.467.135,78 €"_s);
+
+    const QString destino = ruta(u"libro.xlsx"_s);
+    QString error;
+    QVERIFY2(exportarXlsx(modelo, destino, u"Lista"_s, &error), qPrintable(error));
+    const std::optional<LibroLeido> libro = leerLibro(destino);
+    QVERIFY(libro);
+    QVERIFY2(libro->celdas.contains(celda), qPrintable(celda));
+    const CeldaLeida leida = libro->celdas.value(celda);
+    QCOMPARE(leida.formato, formato);
+    if (!valor.isEmpty())
+        QCOMPARE(leida.valor, valor);
 }
 
 void TestExportacion::formatoExcel_data()
