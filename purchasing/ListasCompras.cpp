@@ -52,8 +52,10 @@ void anadirEtiquetaSobre(TformLista &lista)
     accion->setObjectName(u"actImprimirDatosSobre"_s);
     accion->setToolTip(u"Imprime los datos del registro actual para sobre"_s);
     accion->setStatusTip(accion->toolTip());
-    QObject::connect(accion, &QAction::triggered, &lista,
-                     [&lista] { (void)imprimirEtiquetaTercero(lista.codigoActual(), &lista); });
+    QObject::connect(accion, &QAction::triggered, &lista, [&lista] {
+        if (lista.comprobarRegistroActual())
+            (void)imprimirEtiquetaTercero(lista.codigoActual(), &lista);
+    });
     lista.anadirAccion(accion);
 }
 

@@ -390,6 +390,15 @@ bool TformLista::localizar(qint64 codigo)
     return true;
 }
 
+bool TformLista::comprobarRegistroActual()
+{
+    if (filaDeDatos())
+        return true;
+    if (rejilla_->modelo().rowCount() > 0)
+        mensajes().informacion(u"Seleccione un registro."_s);
+    return false;
+}
+
 void TformLista::ejecutarVista(const QString &modo, qint64 codigo)
 {
     navegacion().modoEdicion = modo;
@@ -417,7 +426,7 @@ void TformLista::ActModificarExecute()
         mensajes().informacion(u"No hay datos para modificar."_s);
         return;
     }
-    if (!filaDeDatos())
+    if (!comprobarRegistroActual())
         return;
     const qint64 codigo = codigoActual();
     if (codigo == 0) {
@@ -439,7 +448,7 @@ void TformLista::ActVisualizarExecute()
         mensajes().informacion(u"No hay datos para mostrar."_s);
         return;
     }
-    if (!filaDeDatos())
+    if (!comprobarRegistroActual())
         return;
     ejecutarVista(u"zoom"_s, codigoActual());
 }
@@ -454,7 +463,7 @@ void TformLista::ActEliminarExecute()
         mensajes().aviso(u"No hay datos para eliminar."_s);
         return;
     }
-    if (!filaDeDatos())
+    if (!comprobarRegistroActual())
         return;
     const qint64 codigo = codigoActual();
     const QString etiqueta = etiquetaActual();

@@ -70,6 +70,10 @@ public:
     qint64 codigoActual() const;
     // Makes the row of `codigo` current; false when the list does not show it.
     bool localizar(qint64 codigo);
+    // Whether a record's row is current, for an action on the current record. With rows shown
+    // but a group row (or none) current, says "Seleccione un registro." first; an empty list
+    // says nothing.
+    bool comprobarRegistroActual();
 
 protected:
     void closeEvent(QCloseEvent *evento) override;

@@ -6,6 +6,7 @@
 #include "MensajesGrabados.h"
 #include "ModeloPaginas.h"
 #include "RegistroListas.h"
+#include "RejillaDatos.h"
 #include "TformLista.h"
 #include "UnidadModuloDatos.h"
 #include "VistaPreviaInforme.h"
@@ -35,6 +36,7 @@ private Q_SLOTS:
     void etiqueta_data();
     void etiqueta();
     void listaVacia();
+    void filaDeGrupo();
 
 private:
     qint64 insertarTercero(const QString &nombre, const QVariant &cp, const QVariant &pais);
@@ -155,6 +157,19 @@ void TstEtiquetaTercero::listaVacia()
     TformLista lista(*buscarLista(u"TformCliente"));
     lista.accion(u"actImprimirDatosSobre"_s)->trigger();
     QVERIFY(mensajes_->registros().isEmpty());
+    QVERIFY(etiquetas_.isEmpty());
+}
+
+void TstEtiquetaTercero::filaDeGrupo()
+{
+    (void)insertarTercero(u"Otro"_s, 28001, u"España"_s);
+    TformLista lista(*buscarLista(u"TformCliente"));
+    lista.rejilla()->agruparPor(lista.rejilla()->modelo().indiceColumna(u"nombre"));
+    QVERIFY(lista.rejilla()->modelo().esGrupo(lista.rejilla()->filaActual()));
+    lista.accion(u"actImprimirDatosSobre"_s)->trigger();
+    QCOMPARE(mensajes_->registros(),
+             (QList<MensajesGrabados::Registro> {
+                     {Mensajes::Tipo::Informacion, u"Seleccione un registro."_s}}));
     QVERIFY(etiquetas_.isEmpty());
 }
 

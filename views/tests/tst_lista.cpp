@@ -143,6 +143,8 @@ private Q_SLOTS:
     void modificarYVisualizarPasanElCodigo();
     void listaVacia_data();
     void listaVacia();
+    void filaDeGrupo_data();
+    void filaDeGrupo();
     void eliminarUltimaFila();
     void eliminarRespuestaNo();
     void marcaEnUso();
@@ -323,6 +325,32 @@ void TstLista::listaVacia()
     QCOMPARE(mensajes_->registros(),
              (QList<MensajesGrabados::Registro> {{Mensajes::Tipo(tipo), texto}}));
     QVERIFY(aperturas.isEmpty());
+}
+
+void TstLista::filaDeGrupo_data()
+{
+    QTest::addColumn<QString>("accion");
+    QTest::newRow("Modificar") << u"ActModificar"_s;
+    QTest::newRow("Visualizar") << u"ActVisualizar"_s;
+    QTest::newRow("Eliminar") << u"ActEliminar"_s;
+}
+
+void TstLista::filaDeGrupo()
+{
+    QFETCH(QString, accion);
+    marca(u"Acme"_s);
+    marca(u"Bosch"_s);
+    TformLista lista(marcas());
+    lista.rejilla()->agruparPor(lista.rejilla()->modelo().indiceColumna(u"nombre"));
+    QVERIFY(lista.rejilla()->modelo().esGrupo(lista.rejilla()->filaActual()));
+    mensajes_->responder(true);
+    lista.accion(accion)->trigger();
+    // A group row is no record: the action says so and does nothing.
+    QCOMPARE(mensajes_->registros(),
+             (QList<MensajesGrabados::Registro> {
+                     {Mensajes::Tipo::Informacion, u"Seleccione un registro."_s}}));
+    QVERIFY(aperturas.isEmpty());
+    QCOMPARE(contar(u"SELECT COUNT(*) FROM marca"_s), 2);
 }
 
 void TstLista::eliminarUltimaFila()
