@@ -8,7 +8,9 @@
 
 #include <QAction>
 #include <QIcon>
-#include <QStyle>
+#include <QPainter>
+#include <QPixmap>
+#include <QPolygonF>
 
 using namespace Qt::StringLiterals;
 
@@ -42,13 +44,31 @@ DefinicionLista catalogo(const QString &nombre, const QString &plural, Consulta 
     };
 }
 
+// An envelope drawn in the widget's colours: the label action's icon where the theme has none.
+QIcon iconoSobre(const QWidget &w)
+{
+    QPixmap imagen(32, 32);
+    imagen.fill(Qt::transparent);
+    QPainter p(&imagen);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF sobre(3.5, 7.5, 25, 17);
+    p.setPen(QPen(w.palette().color(QPalette::WindowText), 1.5));
+    p.setBrush(w.palette().color(QPalette::Base));
+    p.drawRect(sobre);
+    p.drawPolyline(QPolygonF {sobre.topLeft(), QPointF(sobre.center().x(), sobre.center().y() + 1),
+                              sobre.topRight()});
+    // The address lines.
+    p.setPen(QPen(w.palette().color(QPalette::Highlight), 1.5));
+    p.drawLine(QPointF(13, 19), QPointF(24, 19));
+    p.drawLine(QPointF(13, 22), QPointF(21, 22));
+    return QIcon(imagen);
+}
+
 // "Etiqueta" of the third-party list: the envelope label of the current row.
 void anadirEtiquetaSobre(TformLista &lista)
 {
-    auto *accion = new QAction(
-            QIcon::fromTheme(u"mail-message"_s,
-                             lista.style()->standardIcon(QStyle::SP_FileDialogContentsView)),
-            u"Etiqueta"_s, &lista);
+    auto *accion = new QAction(QIcon::fromTheme(u"x-office-address-book"_s, iconoSobre(lista)),
+                               u"Etiqueta"_s, &lista);
     accion->setObjectName(u"actImprimirDatosSobre"_s);
     accion->setToolTip(u"Imprime los datos del registro actual para sobre"_s);
     accion->setStatusTip(accion->toolTip());

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QImage>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -37,6 +38,7 @@ private Q_SLOTS:
     void etiqueta();
     void listaVacia();
     void filaDeGrupo();
+    void iconoPropio();
 
 private:
     qint64 insertarTercero(const QString &nombre, const QVariant &cp, const QVariant &pais);
@@ -171,6 +173,20 @@ void TstEtiquetaTercero::filaDeGrupo()
              (QList<MensajesGrabados::Registro> {
                      {Mensajes::Tipo::Informacion, u"Seleccione un registro."_s}}));
     QVERIFY(etiquetas_.isEmpty());
+}
+
+void TstEtiquetaTercero::iconoPropio()
+{
+    TformLista lista(*buscarLista(u"TformCliente"));
+    const QImage etiqueta
+            = lista.accion(u"actImprimirDatosSobre"_s)->icon().pixmap(32, 32).toImage();
+    QVERIFY(!etiqueta.isNull());
+    // Neither the one of "Visualizar" nor that of the disabled "Imprimir".
+    for (const char *otra : {"ActVisualizar", "ActImprimir"}) {
+        const QImage imagen
+                = lista.accion(QString::fromLatin1(otra))->icon().pixmap(32, 32).toImage();
+        QVERIFY2(imagen.convertToFormat(etiqueta.format()) != etiqueta, otra);
+    }
 }
 
 QTEST_MAIN(TstEtiquetaTercero)
