@@ -74,7 +74,6 @@ private Q_SLOTS:
     void cleanup();
 
     void registro();
-    void unaSentenciaPorLista_data();
     void unaSentenciaPorLista();
     void consultas_data();
     void consultas();
@@ -159,20 +158,14 @@ void TstListas::registro()
     QCOMPARE(tablas.size(), 29);
 }
 
-void TstListas::unaSentenciaPorLista_data()
-{
-    QTest::addColumn<QString>("clase");
-    for (const DefinicionLista &d : listasRegistradas())
-        QTest::newRow(qPrintable(d.clase)) << d.clase;
-}
-
 void TstListas::unaSentenciaPorLista()
 {
-    QFETCH(QString, clase);
-    const DefinicionLista &d = lista(clase);
-    // What the list runs is its query's statement in the data module, not a second one.
-    QCOMPARE(sentencia(d), (md().*d.consulta).sql());
-    QCOMPARE(sentenciaLista(d), (md().*d.consulta).sql());
+    // What a list runs is its query's statement in the data module, not a second one.
+    for (const DefinicionLista &d : listasRegistradas()) {
+        const QString &propia = (md().*d.consulta).sql();
+        QVERIFY2(sentencia(d) == propia, qPrintable(d.clase + u": "_s + sentencia(d)));
+        QVERIFY2(sentenciaLista(d) == propia, qPrintable(d.clase));
+    }
 }
 
 void TstListas::consultas_data()
