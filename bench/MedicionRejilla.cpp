@@ -4,8 +4,10 @@
 #include "DescriptorTabla.h"
 #include "ExportacionLista.h"
 #include "Medicion.h"
+#include "RejillaDatos.h"
 #include "TablaResultado.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -163,6 +165,32 @@ void abrirModelo(ModeloLista &modelo, const TablaResultado &lista)
 {
     modelo.establecerSumario(sumarioFacturas());
     modelo.establecerDatos(&lista, columnasFacturas(lista));
+}
+
+bool usarRejilla(const TablaResultado &lista, const std::function<void()> &medir, QString &error)
+{
+    const int cliente = lista.indice(u"Cliente");
+    if (cliente < 0)
+        return fallo(error, QStringLiteral("La lista no tiene la columna Cliente"));
+    QTemporaryDir carpeta;
+    if (!carpeta.isValid())
+        return fallo(error, QStringLiteral("No se ha podido crear una carpeta temporal"));
+    RejillaDatos rejilla;
+    rejilla.resize(1200, 800);
+    rejilla.modelo().establecerSumario(sumarioFacturas());
+    rejilla.mostrarSumario(true);
+    rejilla.establecerDatos(&lista, columnasFacturas(lista));
+    rejilla.show();
+    rejilla.agruparPor(cliente);
+    QCoreApplication::processEvents();
+    rejilla.prepararExportacion();
+    QString fallida;
+    if (!exportarXlsx(rejilla.modelo(), carpeta.filePath(QStringLiteral("facturas.xlsx")),
+                      QStringLiteral("Facturas"), &fallida))
+        return fallo(error, QStringLiteral("La exportación a Excel ha fallado: ") + fallida);
+    QCoreApplication::processEvents();
+    medir();
+    return true;
 }
 
 bool medir(const TablaResultado &datos, qint64 clientes, int repeticiones,

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 #include <vector>
 
 class TablaResultado;
@@ -29,6 +31,12 @@ std::vector<SumarioLista> sumarioFacturas();
 
 // Makes the model ready for the grid over `lista`: columns, footer and rows.
 void abrirModelo(ModeloLista &modelo, const TablaResultado &lista);
+
+// Opens the list window's grid over `lista` as a user leaves it: the invoice columns and
+// footer, grouped by customer, shown, its rows sent once to an Excel file in a temporary
+// folder. Runs `medir` while the grid is still open. False with `error` set when the export
+// fails.
+bool usarRejilla(const TablaResultado &lista, const std::function<void()> &medir, QString &error);
 
 // Measures the grid's operations over `lista` (the invoice list of `clientes` customers),
 // each `repeticiones` times, on fresh models where the first use of a text column matters.

@@ -68,8 +68,9 @@ QString OpcionesBanco::textoAyuda()
             "columnas\ny el modelo de la rejilla) sobre una base de datos con n facturas "
             "generadas, y la compara\ncon el cliente C de MariaDB sobre la misma sentencia; "
             "después, el trabajo de la rejilla\nsobre la lista (ordenar, buscar, filtrar, "
-            "agrupar, sumario, exportar). Cada cifra sale en\nuna línea «nombre: valor» "
-            "(mediana de las repeticiones); los avisos van a la salida de\nerrores.\n\n"
+            "agrupar, sumario, exportar) y la memoria que ocupa el\nproceso con la rejilla "
+            "agrupada y exportada a Excel. Cada cifra sale en una línea\n«nombre: valor» "
+            "(mediana de las repeticiones); los avisos van a la salida de errores.\n\n"
             "Opciones:\n");
     for (const DefinicionOpcion &d : definiciones) {
         QString linea = (d.nombre == u"help" ? QStringLiteral("  -h, --") : QStringLiteral("  --"))

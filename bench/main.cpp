@@ -9,8 +9,9 @@
 #include "ModeloSeleccion.h"
 #include "OpcionesBanco.h"
 #include "TablaNativa.h"
+#include "UnidadModuloDatos.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QTextStream>
 
 #include <cmath>
@@ -18,13 +19,6 @@
 #include <memory>
 
 namespace {
-
-// The invoice list's statement, as the list window writes it.
-constexpr QStringView sentenciaListaFacturas
-        = u"select f.*, COALESCE(f.importetotal, 0) - COALESCE(f.importecobrado, 0) "
-          u"ImportePendiente, c.nombre Cliente "
-          u"from factura f, tercero c "
-          u"where f.codigocliente = c.codigo";
 
 constexpr double bytesPorMb = 1024.0 * 1024.0;
 
@@ -149,7 +143,10 @@ bool medirSeleccionArticulos(Conexion &conexion, ClienteC &cliente, int repetici
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication aplicacion(argc, argv);
+    // The grid is measured as a window; nothing is shown on a screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication aplicacion(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quenvalia-bench"));
 
     OpcionesBanco opciones;
@@ -198,15 +195,18 @@ int main(int argc, char *argv[])
     ClienteC cliente;
     if (!cliente.conectar(opciones.conexion))
         return fracaso(QStringLiteral("El cliente C no ha podido conectar: ") + cliente.error());
-    const QString sentencia = sentenciaListaFacturas.toString();
+    // The invoice list's statement, the one its window runs.
+    const QString sentencia = md().tcFactura.sql();
     const QByteArray sentenciaUtf8 = sentencia.toUtf8();
 
     // The first load, before anything else has been allocated and freed, gives the memory
     // figures (and warms the server's buffer pool for the timed runs). Its store stays for the
-    // grid's measures at the end.
+    // grid's measures at the end. Then the grid over it, grouped and exported as a user leaves
+    // it: what the process holds with the list window open, against the store.
     qint64 filas = 0;
     size_t bytesAlmacen = 0;
     int64_t crecimientoProceso = -1;
+    int64_t crecimientoRejilla = -1;
     double sumaCapa = 0;
     int columnaTotal = -1;
     auto lista = std::make_unique<TablaResultado>();
@@ -225,6 +225,15 @@ int main(int argc, char *argv[])
             return fracaso(QStringLiteral("La lista no tiene la columna importetotal"));
         for (qsizetype i = 0; i < filas; ++i)
             sumaCapa += lista->columna(columnaTotal).real(i);
+        if (!MedicionRejilla::usarRejilla(
+                    *lista,
+                    [&] {
+                        const int64_t abierta = Medicion::bytesResidentes();
+                        if (antes >= 0 && abierta >= 0)
+                            crecimientoRejilla = abierta - antes;
+                    },
+                    error))
+            return fracaso(error);
     }
     if (filas != opciones.filas)
         return fracaso(QStringLiteral("La lista tiene ") + QString::number(filas)
@@ -313,6 +322,11 @@ int main(int argc, char *argv[])
     if (crecimientoProceso >= 0)
         cifra("memoria_proceso_mb", static_cast<double>(crecimientoProceso) / bytesPorMb, 1);
     cifra("memoria_cliente_c_mb", static_cast<double>(bytesNativa) / bytesPorMb, 1);
+    if (crecimientoRejilla >= 0) {
+        cifra("memoria_rejilla_mb", static_cast<double>(crecimientoRejilla) / bytesPorMb, 1);
+        cifra("relacion_memoria_rejilla_almacen",
+              bytesAlmacen > 0 ? static_cast<double>(crecimientoRejilla) / bytesAlmacen : 0, 2);
+    }
 
     std::vector<MedicionRejilla::Cifra> cifrasRejilla;
     if (!MedicionRejilla::medir(*lista, GeneradorDatos::clientesPara(opciones.filas),

@@ -260,6 +260,14 @@ QString formatearNumero(double valor, QStringView formato)
     return aplicar(lista[indice], plantilla, redondeo, signo);
 }
 
+int decimalesFormato(QStringView formato)
+{
+    const QList<QStringView> lista = seccionesFormato(formato);
+    if (lista.isEmpty() || lista[0].isEmpty())
+        return -1;
+    return analizar(lista[0]).decimales;
+}
+
 QString formatearNumero(double valor, const char *formatoUtf8)
 {
     return formatearNumero(valor, QString::fromUtf8(formatoUtf8));

@@ -31,6 +31,9 @@
 // "1E-6") when the value has more than 15 integer digits or is below 0.00001. NaN and
 // infinities give "NAN", "INF" and "-INF".
 [[nodiscard]] QString formatearNumero(double valor, QStringView formato);
+// The decimals a display format shows for a positive value; -1 for the general form (an
+// empty format or first section).
+[[nodiscard]] int decimalesFormato(QStringView formato);
 // The sections of a display format: split at ";" outside quoted text, at most three.
 [[nodiscard]] QList<QStringView> seccionesFormato(QStringView formato);
 // The same for a UTF-8 format such as the table descriptors carry (",0.00 €;-,0.00 €").

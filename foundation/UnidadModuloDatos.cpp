@@ -55,10 +55,12 @@ Tmd::Tmd()
     tcCliente.establecerSql(QStringLiteral("SELECT * FROM tercero"));
     tcMaterial.establecerConexion(&bd);
     tcMaterial.establecerSql(QStringLiteral(
-            "SELECT t.*, j1.nombre Marca, j2.nombre Modelo, j3.nombre Familia, j4.nombre Tercero "
-            "FROM material t INNER JOIN marca j1 ON j1.codigo = t.codigomarca INNER JOIN modelo j2 "
-            "ON j2.codigo = t.codigomodelo INNER JOIN familia j3 ON j3.codigo = t.codigofamilia "
-            "INNER JOIN tercero j4 ON j4.codigo = t.codigotercero"));
+            "Select a.*, m.nombre marca, mo.nombre modelo, f.nombre familia, t.nombre Tercero "
+            "from material a,marca m,modelo mo,familia f, tercero t "
+            "where m.codigo=a.codigomarca "
+            "and mo.codigo=a.codigomodelo "
+            "and f.codigo=a.codigofamilia "
+            "and t.codigo=a.codigotercero"));
     tcFamilia.establecerConexion(&bd);
     tcFamilia.establecerSql(QStringLiteral("SELECT * FROM familia"));
     tcMarca.establecerConexion(&bd);
@@ -66,42 +68,49 @@ Tmd::Tmd()
     tcModelo.establecerConexion(&bd);
     tcModelo.establecerSql(QStringLiteral("SELECT * FROM modelo"));
     tcFactura.establecerConexion(&bd);
-    tcFactura.establecerSql(
-            QStringLiteral("SELECT t.*, COALESCE(t.importetotal, 0) - COALESCE(t.importecobrado, "
-                           "0) ImportePendiente, j1.nombre Cliente "
-                           "FROM factura t LEFT JOIN tercero j1 ON j1.codigo = t.codigocliente"));
+    tcFactura.establecerSql(QStringLiteral(
+            "select f.*, COALESCE(f.importetotal, 0) - COALESCE(f.importecobrado, 0) "
+            "ImportePendiente, c.nombre Cliente "
+            "from factura f, tercero c "
+            "where f.codigocliente = c.codigo"));
     tcFacturaDetalle.establecerConexion(&bd);
     tcFacturaDetalle.establecerSql(QStringLiteral("SELECT * FROM facturadetalle"));
     tcCobro.establecerConexion(&bd);
-    tcCobro.establecerSql(QStringLiteral("SELECT t.*, j1.nombre Cliente FROM cobro t LEFT JOIN "
-                                         "tercero j1 ON j1.codigo = t.codigocliente"));
+    tcCobro.establecerSql(QStringLiteral("Select c.*, t.nombre Cliente "
+                                         "from cobro c,tercero t "
+                                         "where t.codigo=c.codigocliente"));
     tcFacturaProveedor.establecerConexion(&bd);
-    tcFacturaProveedor.establecerSql(
-            QStringLiteral("SELECT t.*, j1.nombre Proveedor FROM facturaproveedor t LEFT JOIN "
-                           "tercero j1 ON j1.codigo = t.codigoproveedor"));
+    tcFacturaProveedor.establecerSql(QStringLiteral("select f.*, c.nombre Proveedor "
+                                                    "from facturaproveedor f, tercero c "
+                                                    "where f.codigoproveedor = c.codigo"));
     tcFacturaDetalleProveedor.establecerConexion(&bd);
     tcFacturaDetalleProveedor.establecerSql(
             QStringLiteral("SELECT t.*, j1.nombre Articulo FROM facturaproveedordetalle t LEFT "
                            "JOIN material j1 ON j1.codigo = t.codigomaterial"));
     tcPago.establecerConexion(&bd);
-    tcPago.establecerSql(QStringLiteral("SELECT t.*, j1.nombre Proveedor FROM pago t LEFT JOIN "
-                                        "tercero j1 ON j1.codigo = t.codigoproveedor"));
+    tcPago.establecerSql(QStringLiteral("Select p.*, t.nombre Proveedor "
+                                        "from pago p,tercero t "
+                                        "where t.codigo=p.codigoproveedor"));
     tcGasto.establecerConexion(&bd);
-    tcGasto.establecerSql(QStringLiteral("SELECT t.*, j1.nombre Proveedor FROM gasto t LEFT JOIN "
-                                         "tercero j1 ON j1.codigo = t.codigoproveedor"));
+    tcGasto.establecerSql(QStringLiteral("Select g.*, t.nombre Proveedor "
+                                         "from gasto g,tercero t "
+                                         "where t.codigo=g.codigoproveedor"));
     tcContador.establecerConexion(&bd);
     tcContador.establecerSql(QStringLiteral("SELECT * FROM contador"));
     tcSerie.establecerConexion(&bd);
     tcSerie.establecerSql(QStringLiteral("SELECT * FROM serie"));
     tcParte.establecerConexion(&bd);
     tcParte.establecerSql(QStringLiteral(
-            "SELECT t.*, j1.nombre Cliente, j2.nombre Tecnico_1, j3.nombre Tecnico_2, j4.nombre "
-            "Tecnico_3, j5.nombre Tecnico_4, j6.nombre Tecnico_5, j7.nombre Tecnico_6 FROM "
-            "partetrabajo t INNER JOIN tercero j1 ON j1.codigo = t.codigocliente INNER JOIN "
-            "tecnico j2 ON j2.codigo = t.tecnico1 INNER JOIN tecnico j3 ON j3.codigo = t.tecnico2 "
-            "INNER JOIN tecnico j4 ON j4.codigo = t.tecnico3 INNER JOIN tecnico j5 ON j5.codigo = "
-            "t.tecnico4 INNER JOIN tecnico j6 ON j6.codigo = t.tecnico5 INNER JOIN tecnico j7 ON "
-            "j7.codigo = t.tecnico6"));
+            "  select p.*, t.nombre Cliente, tc1.nombre Tecnico_1, "
+            "    tc2.nombre Tecnico_2, tc3.nombre Tecnico_3, "
+            "    tc4.nombre Tecnico_4,  tc5.nombre Tecnico_5, "
+            "    tc6.nombre Tecnico_6 "
+            "from partetrabajo p, tercero t,  "
+            "tecnico tc1, tecnico tc2, tecnico tc3, tecnico tc4, tecnico tc5, tecnico tc6 "
+            "where p.codigocliente=t.codigo and p.tecnico1 = tc1.codigo and "
+            "    p.tecnico2 = tc2.codigo and p.tecnico3 = tc3.codigo and "
+            "    p.tecnico4 = tc4.codigo and p.tecnico5 = tc5.codigo and "
+            "    p.tecnico6 = tc6.codigo"));
     tcParteDetalle.establecerConexion(&bd);
     tcParteDetalle.establecerSql(QStringLiteral("SELECT * FROM partetrabajodetalle"));
     tcParteMaterial.establecerConexion(&bd);
@@ -111,34 +120,37 @@ Tmd::Tmd()
     tcAccion.establecerConexion(&bd);
     tcAccion.establecerSql(QStringLiteral("SELECT * FROM accion"));
     tcContacto.establecerConexion(&bd);
-    tcContacto.establecerSql(QStringLiteral("SELECT * FROM contacto"));
+    tcContacto.establecerSql(QStringLiteral("select ct.* "
+                                            "from contacto ct"));
     tcRecurso.establecerConexion(&bd);
     tcRecurso.establecerSql(QStringLiteral("SELECT * FROM recurso"));
     tcNota.establecerConexion(&bd);
     tcNota.establecerSql(QStringLiteral("SELECT * FROM nota"));
     tcUsuario.establecerConexion(&bd);
-    tcUsuario.establecerSql(QStringLiteral("SELECT * FROM usuario"));
+    tcUsuario.establecerSql(QStringLiteral("Select c.* "
+                                           "from usuario c"));
     tcTipoGasto.establecerConexion(&bd);
     tcTipoGasto.establecerSql(QStringLiteral("SELECT * FROM tipogasto"));
     tcFormaPago.establecerConexion(&bd);
-    tcFormaPago.establecerSql(QStringLiteral("SELECT * FROM formapago"));
+    tcFormaPago.establecerSql(QStringLiteral("Select * "
+                                             "from formapago"));
     tcIncidencia.establecerConexion(&bd);
     tcIncidencia.establecerSql(
-            QStringLiteral("SELECT t.*, j1.nombre Cliente, j2.nombre Tecnico FROM incidencia t "
-                           "LEFT JOIN tercero j1 ON j1.codigo = t.codigocliente LEFT JOIN tecnico "
-                           "j2 ON j2.codigo = t.codigotecnico"));
+            QStringLiteral("select i.*, t.nombre Cliente, tn.nombre Tecnico "
+                           "from incidencia i,tercero t, tecnico tn "
+                           "where i.codigocliente = t.codigo and i.codigotecnico = tn.codigo"));
     tcCaja.establecerConexion(&bd);
-    tcCaja.establecerSql(QStringLiteral("SELECT t.*, j1.nombre Tecnico FROM caja t LEFT JOIN "
-                                        "tecnico j1 ON j1.codigo = t.codigotecnico"));
+    tcCaja.establecerSql(QStringLiteral("SELECT c.*, t.nombre Tecnico FROM caja c, tecnico t "
+                                        "WHERE c.codigotecnico=t.codigo"));
     tcDominio.establecerConexion(&bd);
     tcDominio.establecerSql(
-            QStringLiteral("SELECT t.*, j1.nombre Cliente, j2.nombre Proveedor FROM dominio t LEFT "
-                           "JOIN tercero j1 ON j1.codigo = t.codigocliente LEFT JOIN tercero j2 ON "
-                           "j2.codigo = t.codigoproveedor"));
+            QStringLiteral("select d.*, c.nombre Cliente, p.nombre Proveedor "
+                           "from dominio d,tercero c, tercero p "
+                           "where d.codigocliente = c.codigo and d.codigoproveedor = p.codigo"));
     tcAlbaranProveedor.establecerConexion(&bd);
-    tcAlbaranProveedor.establecerSql(
-            QStringLiteral("SELECT t.*, j1.nombre Proveedor FROM albaranproveedor t LEFT JOIN "
-                           "tercero j1 ON j1.codigo = t.codigoproveedor"));
+    tcAlbaranProveedor.establecerSql(QStringLiteral("Select a.* , t.nombre Proveedor "
+                                                    "from albaranproveedor a, tercero t "
+                                                    "where a.codigoproveedor = t.codigo"));
     tcAlbaranProveedorDetalle.establecerConexion(&bd);
     tcAlbaranProveedorDetalle.establecerSql(
             QStringLiteral("SELECT t.*, j1.nombre Articulo FROM albaranproveedordetalle t LEFT "
@@ -146,21 +158,24 @@ Tmd::Tmd()
     tcEjercicio.establecerConexion(&bdEjercicio);
     tcEjercicio.establecerSql(QStringLiteral("SELECT * FROM ejercicio"));
     tcChequePagare.establecerConexion(&bd);
-    tcChequePagare.establecerSql(
-            QStringLiteral("SELECT t.*, j1.nombre Tercero FROM chequepagare t LEFT JOIN tercero j1 "
-                           "ON j1.codigo = t.codigotercero"));
+    tcChequePagare.establecerSql(QStringLiteral("Select c.*, t.Nombre Tercero "
+                                                "from chequepagare c,tercero t "
+                                                "where t.codigo=c.codigotercero"));
     tcDocumentos.establecerConexion(&bd);
     tcDocumentos.establecerSql(QStringLiteral("SELECT codigo, nombre, version, fechaalta, ruta, "
                                               "guardarbd, caracteristicas FROM documento"));
     tcEntradaSalida.establecerConexion(&bd);
-    tcEntradaSalida.establecerSql(QStringLiteral(
-            "SELECT t.*, j1.nombre Tercero_Entrada, j2.nombre Tecnico_Entrada, j3.nombre "
-            "Tecnico_Salida FROM entradasalida t LEFT JOIN tercero j1 ON j1.codigo = "
-            "t.codigoterceroentrada LEFT JOIN tecnico j2 ON j2.codigo = t.codigotecnicoentrada "
-            "LEFT JOIN tecnico j3 ON j3.codigo = t.codigotecnicosalida"));
+    tcEntradaSalida.establecerSql(
+            QStringLiteral("select es.*, tee.nombre Tercero_Entrada,  "
+                           "  tce.Nombre Tecnico_Entrada, tcs.Nombre Tecnico_Salida "
+                           "from entradasalida es, tercero tee, tecnico tce, tecnico tcs "
+                           " where es.codigoterceroentrada=tee.codigo and "
+                           " es.codigotecnicoentrada=tce.codigo "
+                           " and es.codigotecnicosalida=tcs.codigo"));
     tcProyecto.establecerConexion(&bd);
-    tcProyecto.establecerSql(QStringLiteral("SELECT t.*, j1.nombre Cliente FROM proyecto t LEFT "
-                                            "JOIN tercero j1 ON j1.codigo = t.codigocliente"));
+    tcProyecto.establecerSql(QStringLiteral("Select p.*, t.nombre Cliente "
+                                            "from proyecto p, tercero t "
+                                            "where p.codigocliente = t.codigo"));
     tcProyectoDetalleR.establecerConexion(&bd);
     tcProyectoDetalleR.establecerSql(QStringLiteral("SELECT * FROM proyectodetalle"));
     tcProyectoDetalleN.establecerConexion(&bd);

@@ -65,7 +65,8 @@ public:
     DatasetTabla tAccion;
     DatasetTabla tIncidencia;
 
-    // List queries.
+    // List queries: the statements over whole tables, written once. A list window runs its
+    // query's statement on the query's connection into rows of its own.
     Consulta tcCliente;
     Consulta tcMaterial;
     Consulta tcFamilia;

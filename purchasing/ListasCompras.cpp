@@ -14,7 +14,9 @@
 
 #include <QAction>
 #include <QIcon>
-#include <QStyle>
+#include <QPainter>
+#include <QPixmap>
+#include <QPolygonF>
 
 using namespace Qt::StringLiterals;
 
@@ -35,7 +37,6 @@ DefinicionLista catalogo(const QString &nombre, const QString &plural, Consulta 
             .vistaEdicion = u"TformG"_s + nombre,
             .consulta = consulta,
             .tabla = tabla,
-            .sql = {u"SELECT * FROM "_s + tablaBd},
             .tablaEsquema = tablaBd,
             .columnas = {{u"codigo"_s}, {u"nombre"_s}, {u"observacion"_s}},
             .columnaEtiqueta = u"nombre"_s,
@@ -49,18 +50,38 @@ DefinicionLista catalogo(const QString &nombre, const QString &plural, Consulta 
     };
 }
 
+// An envelope drawn in the widget's colours: the label action's icon where the theme has none.
+QIcon iconoSobre(const QWidget &w)
+{
+    QPixmap imagen(32, 32);
+    imagen.fill(Qt::transparent);
+    QPainter p(&imagen);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF sobre(3.5, 7.5, 25, 17);
+    p.setPen(QPen(w.palette().color(QPalette::WindowText), 1.5));
+    p.setBrush(w.palette().color(QPalette::Base));
+    p.drawRect(sobre);
+    p.drawPolyline(QPolygonF {sobre.topLeft(), QPointF(sobre.center().x(), sobre.center().y() + 1),
+                              sobre.topRight()});
+    // The address lines.
+    p.setPen(QPen(w.palette().color(QPalette::Highlight), 1.5));
+    p.drawLine(QPointF(13, 19), QPointF(24, 19));
+    p.drawLine(QPointF(13, 22), QPointF(21, 22));
+    return QIcon(imagen);
+}
+
 // "Etiqueta" of the third-party list: the envelope label of the current row.
 void anadirEtiquetaSobre(TformLista &lista)
 {
-    auto *accion = new QAction(
-            QIcon::fromTheme(u"mail-message"_s,
-                             lista.style()->standardIcon(QStyle::SP_FileDialogContentsView)),
-            u"Etiqueta"_s, &lista);
+    auto *accion = new QAction(QIcon::fromTheme(u"x-office-address-book"_s, iconoSobre(lista)),
+                               u"Etiqueta"_s, &lista);
     accion->setObjectName(u"actImprimirDatosSobre"_s);
     accion->setToolTip(u"Imprime los datos del registro actual para sobre"_s);
     accion->setStatusTip(accion->toolTip());
-    QObject::connect(accion, &QAction::triggered, &lista,
-                     [&lista] { (void)imprimirEtiquetaTercero(lista.codigoActual(), &lista); });
+    QObject::connect(accion, &QAction::triggered, &lista, [&lista] {
+        if (lista.comprobarRegistroActual())
+            (void)imprimirEtiquetaTercero(lista.codigoActual(), &lista);
+    });
     lista.anadirAccion(accion);
 }
 
@@ -88,7 +109,6 @@ void registrarVentanasCompras()
             .vistaEdicion = u"TformGCliente"_s,
             .consulta = &Tmd::tcCliente,
             .tabla = &Tmd::tCliente,
-            .sql = {u"SELECT * FROM tercero"_s},
             .tablaEsquema = u"tercero"_s,
             .columnas = {{u"codigo"_s},
                          {u"nombre"_s, u"Nombre en factura"_s},
@@ -116,11 +136,6 @@ void registrarVentanasCompras()
             .vistaEdicion = u"TformGArticulo"_s,
             .consulta = &Tmd::tcMaterial,
             .tabla = &Tmd::tMaterial,
-            .sql = {u"Select a.*, m.nombre marca, mo.nombre modelo, f.nombre familia, "
-                    "t.nombre Tercero"_s,
-                    u"from material a,marca m,modelo mo,familia f, tercero t"_s,
-                    u"where m.codigo=a.codigomarca"_s, u"and mo.codigo=a.codigomodelo"_s,
-                    u"and f.codigo=a.codigofamilia"_s, u"and t.codigo=a.codigotercero"_s},
             .tablaEsquema = u"material"_s,
             .columnas = {{u"codigo"_s},
                          {u"referencia"_s},
@@ -162,8 +177,6 @@ void registrarVentanasCompras()
             .vistaEdicion = u"TformGAlbaranProveedor"_s,
             .consulta = &Tmd::tcAlbaranProveedor,
             .tabla = &Tmd::tAlbaranProveedor,
-            .sql = {u"Select a.* , t.nombre Proveedor"_s, u"from albaranproveedor a, tercero t"_s,
-                    u"where a.codigoproveedor = t.codigo"_s},
             .tablaEsquema = u"albaranproveedor"_s,
             .columnas
             = {{u"codigo"_s}, {u"numero"_s}, {u"fecha"_s}, {u"Proveedor"_s}, {u"facturado"_s}},
@@ -187,8 +200,6 @@ void registrarVentanasCompras()
             .vistaEdicion = u"TformGFacturaProveedor"_s,
             .consulta = &Tmd::tcFacturaProveedor,
             .tabla = &Tmd::tFacturaProveedor,
-            .sql = {u"select f.*, c.nombre Proveedor"_s, u"from facturaproveedor f, tercero c"_s,
-                    u"where f.codigoproveedor = c.codigo"_s},
             .tablaEsquema = u"facturaproveedor"_s,
             .columnas = {{u"codigo"_s},
                          {u"numero"_s},
@@ -219,8 +230,6 @@ void registrarVentanasCompras()
             .vistaEdicion = u"TformGPago"_s,
             .consulta = &Tmd::tcPago,
             .tabla = &Tmd::tPago,
-            .sql = {u"Select p.*, t.nombre Proveedor"_s, u"from pago p,tercero t"_s,
-                    u"where t.codigo=p.codigoproveedor"_s},
             .tablaEsquema = u"pago"_s,
             .columnas
             = {{u"codigo"_s}, {u"fecha"_s}, {u"Proveedor"_s}, {u"importe"_s}, {u"descripcion"_s}},

@@ -63,9 +63,13 @@ struct DefinicionLista
     QString clavePosicion = {}; // key under "Posición final" ("Marca")
     QString claveGrid = {}; // layout key ("Marcas\\Grid")
     QString vistaEdicion = {}; // class of the edit view ("TformGMarca"); empty: none
-    Consulta Tmd::*consulta = nullptr; // list query of md()
+    // List query of md(): its connection, and its statement unless `sql` gives one. The list
+    // runs the statement into rows of its own; the query itself keeps no rows for it.
+    Consulta Tmd::*consulta = nullptr;
     DatasetTabla Tmd::*tabla = nullptr; // table dataset of md(): what is located and deleted
-    QStringList sql = {}; // the statement's lines, joined by blanks on every load
+    // The statement's lines, joined by blanks on every load; empty: the list query's
+    // statement (registrarLista() then fills it in from there).
+    QStringList sql = {};
     // Captions and formats of columns that come straight from a table are taken from the
     // descriptor of this table (besides the dataset's); joined columns use ColumnaLista.
     QString tablaEsquema = {};
@@ -110,3 +114,12 @@ struct DefinicionLista
     // Extra toolbar actions, added by the list's own unit when it is created.
     std::function<void(TformLista &lista)> alCrear = {};
 };
+
+// The statement a list runs: its own lines joined by blanks or, when it gives none, the
+// statement of its list query in md().
+inline QString sentenciaLista(const DefinicionLista &d)
+{
+    if (d.sql.isEmpty() && d.consulta)
+        return (md().*d.consulta).sql();
+    return d.sql.join(u' ');
+}

@@ -331,6 +331,7 @@ struct ColumnaExcel
     enum class Clase { Numero, Fecha, FechaHora, Hora, Texto };
     Clase clase = Clase::Texto;
     lxw_format *dato = nullptr;
+    lxw_format *dia = nullptr; // a moment at midnight sharp: its day alone, as the grid shows it
     lxw_format *sumario = nullptr;
     int ancho = 0; // characters
 };
@@ -503,6 +504,9 @@ bool exportarXlsx(const FuenteExportacion &fuente, const QString &ruta, const QS
     const QString rutaLibro = temporal.filePath(u"libro.xlsx"_s);
     lxw_workbook_options opciones {};
     opciones.tmpdir = carpetaTemporal.data();
+    // Rows go to the temporary folder as they are written (they are written in order): kept
+    // in memory, every cell of a long list would stay allocated until the workbook closes.
+    opciones.constant_memory = LXW_TRUE;
     LibroExcel libro(workbook_new_opt(QFile::encodeName(rutaLibro).constData(), &opciones),
                      &lxw_workbook_free);
     if (!libro)
@@ -535,17 +539,22 @@ bool exportarXlsx(const FuenteExportacion &fuente, const QString &ruta, const QS
         case ColumnaExcel::Clase::Texto:
             break;
         }
-        const QByteArray codigoUtf8 = codigo.toUtf8();
         // A code longer than the library keeps would be cut into nonsense: General instead.
-        if (!codigoUtf8.isEmpty() && codigoUtf8.size() < LXW_FORMAT_FIELD_LEN) {
-            col.dato = workbook_add_format(libro.get());
-            format_set_num_format(col.dato, codigoUtf8.constData());
-            col.sumario = workbook_add_format(libro.get());
-            format_set_num_format(col.sumario, codigoUtf8.constData());
-            format_set_bold(col.sumario);
-        } else {
-            col.sumario = negrita;
-        }
+        auto formatoNumero = [&](const QString &codigoFormato, bool conNegrita) -> lxw_format * {
+            const QByteArray codigoUtf8 = codigoFormato.toUtf8();
+            if (codigoUtf8.isEmpty() || codigoUtf8.size() >= LXW_FORMAT_FIELD_LEN)
+                return conNegrita ? negrita : nullptr;
+            lxw_format *formato = workbook_add_format(libro.get());
+            format_set_num_format(formato, codigoUtf8.constData());
+            if (conNegrita)
+                format_set_bold(formato);
+            return formato;
+        };
+        col.dato = formatoNumero(codigo, false);
+        // The footer's total in the format the footer shows it in.
+        col.sumario = formatoNumero(formatoNumeroExcel(fuente.formatoSumarioExportacion(c)), true);
+        if (col.clase == ColumnaExcel::Clase::FechaHora)
+            col.dia = formatoNumero(u"dd/mm/yyyy"_s, false);
     }
     std::map<int, lxw_format *> formatosGrupo;
     auto formatoGrupo = [&](int nivel) {
@@ -584,8 +593,13 @@ bool exportarXlsx(const FuenteExportacion &fuente, const QString &ruta, const QS
                 const QString texto = fuente.textoExportacion(f, c);
                 if (f < filasMedidas)
                     col.ancho = std::max(col.ancho, static_cast<int>(texto.size()));
+                const QVariant valor = fuente.valorExportacion(f, c);
+                lxw_format *formato = col.dato;
+                if (col.dia && valor.typeId() == QMetaType::QDateTime
+                    && valor.toDateTime().time() == QTime(0, 0))
+                    formato = col.dia;
                 resultado = escribirCeldaExcel(hoja, fila, static_cast<lxw_col_t>(c), col.clase,
-                                               fuente.valorExportacion(f, c), texto, col.dato);
+                                               valor, texto, formato);
             }
         }
         if (resultado != LXW_NO_ERROR)
@@ -600,9 +614,11 @@ bool exportarXlsx(const FuenteExportacion &fuente, const QString &ruta, const QS
             const QVariant valor = fuente.valorSumarioExportacion(c);
             const QString texto = fuente.textoSumarioExportacion(c);
             const bool tipado = !valor.isNull();
+            // A count or a sum is a number whatever the column holds.
             resultado = escribirCeldaExcel(hoja, fila, static_cast<lxw_col_t>(c),
-                                           tipado ? col.clase : ColumnaExcel::Clase::Texto, valor,
-                                           texto, tipado ? col.sumario : negrita);
+                                           tipado ? ColumnaExcel::Clase::Numero
+                                                  : ColumnaExcel::Clase::Texto,
+                                           valor, texto, tipado ? col.sumario : negrita);
         }
         if (resultado != LXW_NO_ERROR)
             return falloExcel(error, resultado);

@@ -34,4 +34,9 @@ public:
     // column has none or the footer is not defined for the list.
     virtual QString textoSumarioExportacion(int columna) const = 0;
     virtual QVariant valorSumarioExportacion(int columna) const = 0;
+    // Display format of the footer aggregate under a column; by default the column's.
+    virtual QString formatoSumarioExportacion(int columna) const
+    {
+        return formatoExportacion(columna);
+    }
 };

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <numeric>
@@ -513,8 +514,8 @@ void ModeloLista::construirGrupos()
     if (grupos_.empty() || !datos_)
         return;
     // Splits [inicio, fin) into runs of equal values of the group column of `nivel`.
-    std::function<std::vector<int>(qsizetype, qsizetype, int, const QString &)> dividir;
-    dividir = [&](qsizetype inicio, qsizetype fin, int nivel, const QString &rutaPadre) {
+    std::function<std::vector<int>(qsizetype, qsizetype, int, size_t)> dividir;
+    dividir = [&](qsizetype inicio, qsizetype fin, int nivel, size_t clavePadre) {
         std::vector<int> creados;
         const int columna = grupos_[static_cast<size_t>(nivel)];
         qsizetype a = inicio;
@@ -525,32 +526,27 @@ void ModeloLista::construirGrupos()
                                orden_[static_cast<size_t>(b)])
                            == 0)
                 ++b;
-            Grupo g;
-            g.nivel = nivel;
-            g.inicio = a;
-            g.fin = b;
-            g.valor = textoCelda(orden_[static_cast<size_t>(a)], columna);
-            g.ruta = rutaPadre + QChar(0x1F) + g.valor;
+            const size_t clave = qHashMulti(clavePadre, nivel,
+                                            textoCelda(orden_[static_cast<size_t>(a)], columna));
             const int indice = static_cast<int>(arbol_.size());
-            arbol_.push_back(std::move(g));
+            arbol_.push_back(Grupo {nivel, a, b, {}, clave});
             creados.push_back(indice);
             if (nivel + 1 < static_cast<int>(grupos_.size())) {
-                const QString ruta = arbol_[static_cast<size_t>(indice)].ruta;
-                std::vector<int> hijos = dividir(a, b, nivel + 1, ruta);
+                std::vector<int> hijos = dividir(a, b, nivel + 1, clave);
                 arbol_[static_cast<size_t>(indice)].hijos = std::move(hijos);
             }
             a = b;
         }
         return creados;
     };
-    raices_ = dividir(0, static_cast<qsizetype>(orden_.size()), 0, QString());
+    raices_ = dividir(0, static_cast<qsizetype>(orden_.size()), 0, 0);
 }
 
 void ModeloLista::anadirGrupoAVista(int grupo, std::vector<qint64> &vista, bool todo) const
 {
     const Grupo &g = arbol_[static_cast<size_t>(grupo)];
     vista.push_back(-(grupo + 1));
-    if (!todo && !expandidos_.contains(g.ruta))
+    if (!todo && !expandidos_.contains(g.clave))
         return;
     if (g.hijos.empty()) {
         for (qsizetype i = g.inicio; i < g.fin; ++i)
@@ -588,6 +584,7 @@ void ModeloLista::calcularSumario()
     const size_t n = static_cast<size_t>(columnCount());
     valoresSumario_.assign(n, QVariant());
     textosSumario_.assign(n, QString());
+    formatosSumario_.assign(n, QString());
     if (!datos_)
         return;
     for (const SumarioLista &s : sumario_) {
@@ -600,8 +597,9 @@ void ModeloLista::calcularSumario()
             for (uint32_t f : orden_)
                 cuenta += col.esNulo(f) ? 0 : 1;
             valoresSumario_[static_cast<size_t>(c)] = cuenta;
+            formatosSumario_[static_cast<size_t>(c)] = s.formato.isEmpty() ? u",0"_s : s.formato;
             textosSumario_[static_cast<size_t>(c)] = formatearNumero(
-                    static_cast<double>(cuenta), s.formato.isEmpty() ? u",0"_s : s.formato);
+                    static_cast<double>(cuenta), formatosSumario_[static_cast<size_t>(c)]);
         } else {
             double suma = 0;
             for (uint32_t f : orden_) {
@@ -611,6 +609,7 @@ void ModeloLista::calcularSumario()
             valoresSumario_[static_cast<size_t>(c)] = suma;
             const QString formato
                     = s.formato.isEmpty() ? columnas_[static_cast<size_t>(c)].formato : s.formato;
+            formatosSumario_[static_cast<size_t>(c)] = formato;
             textosSumario_[static_cast<size_t>(c)] = formatearNumero(suma, formato);
         }
     }
@@ -805,7 +804,7 @@ int ModeloLista::filaDe(qsizetype filaDatos)
             break;
         const auto filaGrupo = std::find(vista_.begin(), vista_.end(), -(dentro + 1));
         if (filaGrupo != vista_.end()
-            && !expandidos_.contains(arbol_[static_cast<size_t>(dentro)].ruta))
+            && !expandidos_.contains(arbol_[static_cast<size_t>(dentro)].clave))
             expandirGrupo(static_cast<int>(filaGrupo - vista_.begin()), true);
         nivel = &arbol_[static_cast<size_t>(dentro)].hijos;
     }
@@ -836,8 +835,9 @@ int ModeloLista::nivelGrupo(int fila) const
 QString ModeloLista::textoGrupoDe(const Grupo &g) const
 {
     const int columna = grupos_[static_cast<size_t>(g.nivel)];
-    const QString valor = g.valor.isEmpty() ? u"(vacío)"_s : g.valor;
-    return columnas_[static_cast<size_t>(columna)].titulo + u": "_s + valor + u" ("_s
+    const QString valor = textoCelda(orden_[static_cast<size_t>(g.inicio)], columna);
+    const QString mostrado = valor.isEmpty() ? u"(vacío)"_s : valor;
+    return columnas_[static_cast<size_t>(columna)].titulo + u": "_s + mostrado + u" ("_s
             + QString::number(g.fin - g.inicio) + u')';
 }
 
@@ -853,7 +853,7 @@ bool ModeloLista::grupoExpandido(int fila) const
     if (!esGrupo(fila))
         return false;
     return expandidos_.contains(
-            arbol_[static_cast<size_t>(-vista_[static_cast<size_t>(fila)] - 1)].ruta);
+            arbol_[static_cast<size_t>(-vista_[static_cast<size_t>(fila)] - 1)].clave);
 }
 
 void ModeloLista::expandirGrupo(int fila, bool expandir)
@@ -863,7 +863,7 @@ void ModeloLista::expandirGrupo(int fila, bool expandir)
     const int g = static_cast<int>(-vista_[static_cast<size_t>(fila)] - 1);
     std::vector<qint64> debajo;
     if (expandir) {
-        expandidos_.insert(arbol_[static_cast<size_t>(g)].ruta);
+        expandidos_.insert(arbol_[static_cast<size_t>(g)].clave);
         anadirGrupoAVista(g, debajo, false);
         if (debajo.size() <= 1)
             return;
@@ -872,7 +872,7 @@ void ModeloLista::expandirGrupo(int fila, bool expandir)
         endInsertRows();
     } else {
         anadirGrupoAVista(g, debajo, false);
-        expandidos_.remove(arbol_[static_cast<size_t>(g)].ruta);
+        expandidos_.remove(arbol_[static_cast<size_t>(g)].clave);
         if (debajo.size() <= 1)
             return;
         beginRemoveRows({}, fila + 1, fila + static_cast<int>(debajo.size()) - 1);
@@ -889,7 +889,7 @@ void ModeloLista::expandirTodo(bool expandir)
     beginResetModel();
     if (expandir) {
         for (const Grupo &g : arbol_)
-            expandidos_.insert(g.ruta);
+            expandidos_.insert(g.clave);
     } else {
         expandidos_.clear();
     }
@@ -1132,5 +1132,23 @@ QString ModeloLista::textoSumarioExportacion(int columna) const
 
 QVariant ModeloLista::valorSumarioExportacion(int columna) const
 {
-    return valorSumario(columnaReal(exportacionPorDefecto_, columnasExportacion_, columna));
+    const int c = columnaReal(exportacionPorDefecto_, columnasExportacion_, columna);
+    const QVariant valor = valorSumario(c);
+    if (valor.typeId() != QMetaType::Double)
+        return valor;
+    const int decimales = decimalesFormato(formatoSumarioExportacion(columna));
+    if (decimales < 0)
+        return valor;
+    // A sum of amounts carries the binary error of every addend (38467135.77999956); the
+    // footer shows it rounded, and so is it written.
+    const double escala = std::pow(10.0, decimales);
+    return std::nearbyint(valor.toDouble() * escala) / escala;
+}
+
+QString ModeloLista::formatoSumarioExportacion(int columna) const
+{
+    const int c = columnaReal(exportacionPorDefecto_, columnasExportacion_, columna);
+    if (c < 0 || static_cast<size_t>(c) >= formatosSumario_.size())
+        return {};
+    return formatosSumario_[static_cast<size_t>(c)];
 }

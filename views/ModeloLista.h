@@ -154,7 +154,9 @@ public:
     QString textoExportacion(qsizetype fila, int columna) const override;
     QVariant valorExportacion(qsizetype fila, int columna) const override;
     QString textoSumarioExportacion(int columna) const override;
+    // The total rounded to the decimals its footer shows.
     QVariant valorSumarioExportacion(int columna) const override;
+    QString formatoSumarioExportacion(int columna) const override;
 
 Q_SIGNALS:
     // Sort, filters or grouping changed (the grid repaints its header and footer).
@@ -167,8 +169,9 @@ private:
         qsizetype inicio; // range in orden_
         qsizetype fin;
         std::vector<int> hijos; // subgroups (indices in grupos_), empty at the last level
-        QString valor;
-        QString ruta; // values of the enclosing groups and this one: the expansion key
+        // The expansion key: a hash of the values shown for the enclosing groups and this one.
+        // The values themselves are read from the group's first row when shown.
+        size_t clave;
     };
     // Collation keys of a text column, back to back.
     struct Claves
@@ -204,6 +207,7 @@ private:
     std::vector<SumarioLista> sumario_;
     std::vector<QVariant> valoresSumario_; // per column
     std::vector<QString> textosSumario_;
+    std::vector<QString> formatosSumario_; // per column: the format its total is shown in
 
     // Kept by name across establecerDatos() (the statement may change its columns).
     std::vector<std::pair<QString, Qt::SortOrder>> clavesPorNombre_;
@@ -216,7 +220,7 @@ private:
     std::vector<qint64> vista_; // >= 0 data row; < 0: group -(i + 1)
     mutable std::vector<qint64> vistaCompleta_; // exports: every group expanded (on demand)
     mutable bool vistaCompletaValida_ = false;
-    QSet<QString> expandidos_;
+    QSet<size_t> expandidos_; // keys of the expanded groups, kept across rebuilds
     std::vector<int> columnasExportacion_;
     bool exportacionPorDefecto_ = true;
 

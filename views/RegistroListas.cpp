@@ -12,6 +12,8 @@ std::vector<DefinicionLista> &registro()
 
 void registrarLista(DefinicionLista definicion)
 {
+    if (definicion.sql.isEmpty())
+        definicion.sql = QStringList {sentenciaLista(definicion)};
     for (DefinicionLista &existente : registro()) {
         if (existente.clase == definicion.clase) {
             existente = std::move(definicion);

@@ -1,46 +1,31 @@
 #include "RejillaDatos.h"
 
-#include "UnidadProcedimientos.h"
+#include "CabeceraRejilla.h"
+#include "DelegadoRejilla.h"
+#include "IndicadorFilas.h"
+#include "PanelGruposRejilla.h"
+#include "PieRejilla.h"
+#include "VistaRejilla.h"
 
 #include <QApplication>
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QDrag>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFormLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QMimeData>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
-#include <QScopeGuard>
-#include <QScrollBar>
-#include <QSettings>
-#include <QStyledItemDelegate>
 #include <QTableView>
-#include <QToolButton>
 
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QString mimeColumna = u"application/x-quenvalia-columna"_s;
-constexpr int anchoBotonFiltro = 14;
-
-QSettings ajustesUsuario()
-{
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, u"Trevanox"_s, u"Quenvalia"_s);
-}
 
 struct NombreOperador
 {
@@ -77,580 +62,11 @@ QString describirFiltro(const QString &titulo, const ModeloLista::Filtro &f)
 
 } // namespace
 
-// The table part: group rows painted across the whole width, hot-tracking, the keys of the
-// incremental search and of groups.
-class RejillaDatos::Vista : public QTableView
-{
-public:
-    explicit Vista(RejillaDatos *rejilla)
-        : QTableView(rejilla)
-        , rejilla_(rejilla)
-    {
-        setMouseTracking(true);
-    }
-
-    int filaBajoRaton() const { return filaRaton_; }
-
-protected:
-    void paintEvent(QPaintEvent *evento) override
-    {
-        QTableView::paintEvent(evento);
-        const ModeloLista &m = rejilla_->modelo_;
-        if (m.columnasGrupo().empty() || m.rowCount() == 0)
-            return;
-        QPainter p(viewport());
-        const int primera = std::max(0, rowAt(0));
-        int ultima = rowAt(viewport()->height() - 1);
-        if (ultima < 0)
-            ultima = m.rowCount() - 1;
-        const int actual = currentIndex().isValid() ? currentIndex().row() : -1;
-        QFont negrita = font();
-        negrita.setBold(true);
-        for (int fila = primera; fila <= ultima; ++fila) {
-            if (!m.esGrupo(fila))
-                continue;
-            const QRect r(0, rowViewportPosition(fila), viewport()->width(), rowHeight(fila));
-            const bool esActual = fila == actual;
-            p.fillRect(r, esActual ? palette().highlight() : palette().button());
-            p.setPen(palette().color(QPalette::Mid));
-            p.drawLine(r.bottomLeft(), r.bottomRight());
-            const int sangria = 4 + m.nivelGrupo(fila) * 16;
-            QStyleOption marca;
-            marca.rect = QRect(r.left() + sangria, r.top(), 12, r.height());
-            marca.palette = palette();
-            marca.state = QStyle::State_Children | QStyle::State_Enabled;
-            if (m.grupoExpandido(fila))
-                marca.state |= QStyle::State_Open;
-            style()->drawPrimitive(QStyle::PE_IndicatorBranch, &marca, &p, this);
-            p.setFont(negrita);
-            p.setPen(esActual ? palette().color(QPalette::HighlightedText)
-                              : palette().color(QPalette::ButtonText));
-            p.drawText(r.adjusted(sangria + 16, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                       m.textoGrupo(fila));
-        }
-    }
-
-    void mouseMoveEvent(QMouseEvent *evento) override
-    {
-        const int fila = rowAt(evento->position().toPoint().y());
-        if (fila != filaRaton_) {
-            const int anterior = filaRaton_;
-            filaRaton_ = fila;
-            actualizarFila(anterior);
-            actualizarFila(fila);
-        }
-        QTableView::mouseMoveEvent(evento);
-    }
-
-    void leaveEvent(QEvent *evento) override
-    {
-        const int anterior = filaRaton_;
-        filaRaton_ = -1;
-        actualizarFila(anterior);
-        QTableView::leaveEvent(evento);
-    }
-
-    void mousePressEvent(QMouseEvent *evento) override
-    {
-        QTableView::mousePressEvent(evento);
-        const int fila = rowAt(evento->position().toPoint().y());
-        const ModeloLista &m = rejilla_->modelo_;
-        // A click on a group's expand mark opens or closes it.
-        if (evento->button() == Qt::LeftButton && m.esGrupo(fila)) {
-            const int sangria = 4 + m.nivelGrupo(fila) * 16;
-            const int x = evento->position().toPoint().x();
-            if (x >= sangria && x < sangria + 14)
-                rejilla_->alternarGrupo(fila);
-        }
-    }
-
-    void mouseDoubleClickEvent(QMouseEvent *evento) override
-    {
-        const int fila = rowAt(evento->position().toPoint().y());
-        if (evento->button() != Qt::LeftButton || fila < 0) {
-            QTableView::mouseDoubleClickEvent(evento);
-            return;
-        }
-        if (rejilla_->modelo_.esGrupo(fila))
-            rejilla_->alternarGrupo(fila);
-        else
-            Q_EMIT rejilla_->filaActivada();
-    }
-
-    void keyPressEvent(QKeyEvent *evento) override
-    {
-        const int fila = currentIndex().isValid() ? currentIndex().row() : -1;
-        const ModeloLista &m = rejilla_->modelo_;
-        const Qt::KeyboardModifiers mods = evento->modifiers() & ~Qt::KeypadModifier;
-        switch (evento->key()) {
-        case Qt::Key_Escape:
-            // The window closes on Escape, even from the grid.
-            rejilla_->reiniciarBusqueda();
-            evento->ignore();
-            return;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            rejilla_->reiniciarBusqueda();
-            if (m.esGrupo(fila))
-                rejilla_->alternarGrupo(fila);
-            else if (fila >= 0)
-                Q_EMIT rejilla_->filaActivada();
-            return;
-        case Qt::Key_Backspace:
-            if (!rejilla_->busqueda_.isEmpty()) {
-                rejilla_->busqueda_.chop(1);
-                rejilla_->buscarTecla(QString());
-                return;
-            }
-            break;
-        case Qt::Key_Right:
-        case Qt::Key_Plus:
-            if (m.esGrupo(fila) && !m.grupoExpandido(fila) && mods == Qt::NoModifier) {
-                rejilla_->alternarGrupo(fila);
-                return;
-            }
-            break;
-        case Qt::Key_Left:
-        case Qt::Key_Minus:
-            if (m.esGrupo(fila) && m.grupoExpandido(fila) && mods == Qt::NoModifier) {
-                rejilla_->alternarGrupo(fila);
-                return;
-            }
-            break;
-        default:
-            break;
-        }
-        const QString texto = evento->text();
-        if (!texto.isEmpty() && texto.at(0).isPrint()
-            && !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
-            rejilla_->buscarTecla(texto);
-            return;
-        }
-        rejilla_->reiniciarBusqueda();
-        QTableView::keyPressEvent(evento);
-    }
-
-    void currentChanged(const QModelIndex &actual, const QModelIndex &anterior) override
-    {
-        QTableView::currentChanged(actual, anterior);
-        if (!rejilla_->moviendoPorBusqueda_)
-            rejilla_->reiniciarBusqueda();
-        if (anterior.row() != actual.row()) {
-            verticalHeader()->viewport()->update();
-            if (rejilla_->modelo_.esGrupo(anterior.row())
-                || rejilla_->modelo_.esGrupo(actual.row()))
-                viewport()->update();
-        }
-    }
-
-    void focusOutEvent(QFocusEvent *evento) override
-    {
-        rejilla_->reiniciarBusqueda();
-        QTableView::focusOutEvent(evento);
-    }
-
-    void scrollContentsBy(int dx, int dy) override
-    {
-        QTableView::scrollContentsBy(dx, dy);
-        if (dx != 0)
-            rejilla_->actualizarPie();
-    }
-
-private:
-    void actualizarFila(int fila)
-    {
-        if (fila < 0)
-            return;
-        viewport()->update(
-                QRect(0, rowViewportPosition(fila), viewport()->width(), rowHeight(fila)));
-    }
-
-    RejillaDatos *rejilla_;
-    int filaRaton_ = -1;
-};
-
-namespace {
-
-// Paints the row under the mouse lightly highlighted.
-class DelegadoRejilla : public QStyledItemDelegate
-{
-public:
-    using FilaRaton = std::function<int()>;
-    DelegadoRejilla(FilaRaton filaRaton, QObject *parent)
-        : QStyledItemDelegate(parent)
-        , filaRaton_(std::move(filaRaton))
-    { }
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option,
-               const QModelIndex &index) const override
-    {
-        if (index.row() == filaRaton_() && !(option.state & QStyle::State_Selected)) {
-            QColor claro = option.palette.color(QPalette::Highlight);
-            claro.setAlpha(40);
-            painter->fillRect(option.rect, claro);
-        }
-        const QVariant marca = index.data(Qt::CheckStateRole);
-        if (!marca.isValid()) {
-            QStyledItemDelegate::paint(painter, option, index);
-            return;
-        }
-        // A yes/no column: the tick box alone, in the middle of the cell.
-        QStyleOptionViewItem opcion = option;
-        initStyleOption(&opcion, index);
-        const QWidget *vista = option.widget;
-        QStyle *estilo = vista ? vista->style() : QApplication::style();
-        estilo->drawPrimitive(QStyle::PE_PanelItemViewItem, &opcion, painter, vista);
-        QRect caja = estilo->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opcion, vista);
-        caja.moveCenter(option.rect.center());
-        opcion.rect = caja;
-        opcion.state &= ~(QStyle::State_On | QStyle::State_Off | QStyle::State_NoChange);
-        opcion.state |= marca.value<Qt::CheckState>() == Qt::Checked ? QStyle::State_On
-                                                                     : QStyle::State_Off;
-        estilo->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &opcion, painter, vista);
-    }
-
-private:
-    FilaRaton filaRaton_;
-};
-
-// The row indicator: a triangle beside the current row.
-class IndicadorFilas : public QHeaderView
-{
-public:
-    explicit IndicadorFilas(QTableView *vista)
-        : QHeaderView(Qt::Vertical, vista)
-        , vista_(vista)
-    {
-        setSectionResizeMode(QHeaderView::Fixed);
-        setSectionsClickable(false);
-        setHighlightSections(false);
-        setFixedWidth(18);
-    }
-
-protected:
-    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
-    {
-        QStyleOptionHeader opcion;
-        initStyleOption(&opcion);
-        opcion.rect = rect;
-        opcion.section = logicalIndex;
-        style()->drawControl(QStyle::CE_HeaderSection, &opcion, painter, this);
-        if (vista_->currentIndex().isValid() && vista_->currentIndex().row() == logicalIndex) {
-            QStyleOption flecha;
-            flecha.rect = rect.adjusted(3, 2, -3, -2);
-            flecha.palette = palette();
-            flecha.state = QStyle::State_Enabled;
-            style()->drawPrimitive(QStyle::PE_IndicatorArrowRight, &flecha, painter, this);
-        }
-    }
-
-private:
-    QTableView *vista_;
-};
-
-} // namespace
-
-// The column header: several-column sort marks, filter buttons, drag into the group panel.
-class RejillaDatos::Cabecera : public QHeaderView
-{
-public:
-    explicit Cabecera(RejillaDatos *rejilla)
-        : QHeaderView(Qt::Horizontal, rejilla)
-        , rejilla_(rejilla)
-    {
-        setSectionsClickable(true);
-        setSectionsMovable(true);
-        setHighlightSections(false);
-        setSortIndicatorShown(false);
-        setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        setTextElideMode(Qt::ElideRight);
-    }
-
-    QRect rectBotonFiltro(int logico) const
-    {
-        const int x = sectionViewportPosition(logico);
-        const int ancho = sectionSize(logico);
-        return QRect(x + ancho - anchoBotonFiltro - 2, 2, anchoBotonFiltro, height() - 4);
-    }
-
-protected:
-    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
-    {
-        // The base painting leaves the painter clipped to nothing; what follows needs its own.
-        painter->save();
-        QHeaderView::paintSection(painter, rect, logicalIndex);
-        painter->restore();
-        painter->save();
-        painter->setClipRect(rect);
-        const auto restaurar = qScopeGuard([painter] { painter->restore(); });
-        const ModeloLista &m = rejilla_->modelo_;
-        int derecha = rect.right() - 2;
-        if (rejilla_->autofiltros_) {
-            const QRect boton(rect.right() - anchoBotonFiltro - 2, rect.top() + 2, anchoBotonFiltro,
-                              rect.height() - 4);
-            const bool filtrado = m.filtro(logicalIndex).has_value();
-            painter->save();
-            painter->fillRect(boton, filtrado ? palette().highlight() : palette().base());
-            painter->setPen(palette().color(QPalette::Mid));
-            painter->drawRect(boton.adjusted(0, 0, -1, -1));
-            painter->restore();
-            QStyleOption flecha;
-            flecha.rect = boton.adjusted(2, 3, -2, -3);
-            flecha.palette = palette();
-            if (filtrado)
-                flecha.palette.setColor(QPalette::ButtonText,
-                                        palette().color(QPalette::HighlightedText));
-            flecha.state = QStyle::State_Enabled;
-            style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &flecha, painter, this);
-            derecha = boton.left() - 2;
-        }
-        const auto &claves = m.claves();
-        int posicion = -1;
-        Qt::SortOrder orden = Qt::AscendingOrder;
-        for (size_t i = 0; i < claves.size(); ++i) {
-            if (claves[i].columna == logicalIndex) {
-                posicion = static_cast<int>(i);
-                orden = claves[i].orden;
-            }
-        }
-        const auto &grupos = m.columnasGrupo();
-        if (std::find(grupos.begin(), grupos.end(), logicalIndex) != grupos.end()) {
-            posicion = -1;
-        }
-        if (posicion < 0)
-            return;
-        QStyleOption flecha;
-        flecha.rect = QRect(derecha - 9, rect.top() + rect.height() / 2 - 4, 8, 8);
-        flecha.palette = palette();
-        flecha.state = QStyle::State_Enabled;
-        style()->drawPrimitive(orden == Qt::AscendingOrder ? QStyle::PE_IndicatorArrowUp
-                                                           : QStyle::PE_IndicatorArrowDown,
-                               &flecha, painter, this);
-        if (claves.size() > 1) {
-            painter->save();
-            QFont f = font();
-            f.setPointSizeF(f.pointSizeF() * 0.75);
-            painter->setFont(f);
-            painter->setPen(palette().color(QPalette::ButtonText));
-            painter->drawText(QRect(derecha - 20, rect.top(), 10, rect.height()),
-                              Qt::AlignRight | Qt::AlignVCenter, QString::number(posicion + 1));
-            painter->restore();
-        }
-    }
-
-    QSize sectionSizeFromContents(int logicalIndex) const override
-    {
-        QSize s = QHeaderView::sectionSizeFromContents(logicalIndex);
-        s.rwidth() += anchoBotonFiltro + 14;
-        return s;
-    }
-
-    void mousePressEvent(QMouseEvent *evento) override
-    {
-        const QPoint p = evento->position().toPoint();
-        const int logico = logicalIndexAt(p);
-        if (evento->button() == Qt::LeftButton && rejilla_->autofiltros_ && logico >= 0
-            && rectBotonFiltro(logico).contains(p)) {
-            rejilla_->abrirMenuFiltro(
-                    logico, mapToGlobal(QPoint(sectionViewportPosition(logico), height())));
-            return;
-        }
-        pulsada_ = evento->button() == Qt::LeftButton ? logico : -1;
-        posicionPulsada_ = p;
-        arrastrando_ = false;
-        QHeaderView::mousePressEvent(evento);
-    }
-
-    void mouseMoveEvent(QMouseEvent *evento) override
-    {
-        const QPoint p = evento->position().toPoint();
-        if (pulsada_ >= 0 && (evento->buttons() & Qt::LeftButton) && rejilla_->panelGruposVisible()
-            && (p.y() < -6 || p.y() > height() + 6) && cursor().shape() != Qt::SplitHCursor) {
-            // Leaving the header upwards hands the column to the group panel.
-            const int columna = pulsada_;
-            pulsada_ = -1;
-            QMouseEvent soltar(QEvent::MouseButtonRelease, QPointF(posicionPulsada_),
-                               mapToGlobal(QPointF(posicionPulsada_)), Qt::LeftButton, Qt::NoButton,
-                               Qt::NoModifier);
-            QHeaderView::mouseReleaseEvent(&soltar);
-            arrastrando_ = true;
-            auto *datos = new QMimeData;
-            datos->setData(mimeColumna, QByteArray::number(columna));
-            auto *arrastre = new QDrag(this);
-            arrastre->setMimeData(datos);
-            QPixmap imagen(sectionSize(columna), height());
-            imagen.fill(palette().color(QPalette::Button));
-            {
-                QPainter pintor(&imagen);
-                pintor.setPen(palette().color(QPalette::ButtonText));
-                pintor.drawRect(imagen.rect().adjusted(0, 0, -1, -1));
-                pintor.drawText(imagen.rect().adjusted(4, 0, -4, 0), Qt::AlignVCenter,
-                                model()->headerData(columna, Qt::Horizontal).toString());
-            }
-            arrastre->setPixmap(imagen);
-            arrastre->exec(Qt::MoveAction);
-            return;
-        }
-        QHeaderView::mouseMoveEvent(evento);
-    }
-
-    void mouseReleaseEvent(QMouseEvent *evento) override
-    {
-        if (arrastrando_) {
-            arrastrando_ = false;
-            return;
-        }
-        pulsada_ = -1;
-        QHeaderView::mouseReleaseEvent(evento);
-    }
-
-private:
-    RejillaDatos *rejilla_;
-    int pulsada_ = -1;
-    QPoint posicionPulsada_;
-    bool arrastrando_ = false;
-};
-
-// The group panel above the header: the grouping columns as buttons, outermost first.
-class RejillaDatos::PanelGrupos : public QWidget
-{
-public:
-    explicit PanelGrupos(RejillaDatos *rejilla)
-        : QWidget(rejilla)
-        , rejilla_(rejilla)
-    {
-        setAcceptDrops(true);
-        setAutoFillBackground(true);
-        setBackgroundRole(QPalette::Dark);
-        auto *capa = new QHBoxLayout(this);
-        capa->setContentsMargins(6, 4, 6, 4);
-        capa->setSpacing(4);
-        aviso_ = new QLabel(u"Arrastre aquí la cabecera de una columna para agrupar por ella"_s,
-                            this);
-        aviso_->setForegroundRole(QPalette::BrightText);
-        capa->addWidget(aviso_);
-        capa->addStretch(1);
-        setMinimumHeight(32);
-    }
-
-    void actualizar()
-    {
-        for (QToolButton *b : botones_)
-            delete b;
-        botones_.clear();
-        const ModeloLista &m = rejilla_->modelo_;
-        auto *capa = static_cast<QHBoxLayout *>(layout());
-        int posicion = 0;
-        for (int columna : m.columnasGrupo()) {
-            auto *b = new QToolButton(this);
-            const bool asc = m.ordenGrupo(columna) == Qt::AscendingOrder;
-            b->setText(m.columnaModelo(columna).titulo + (asc ? u" ▲"_s : u" ▼"_s));
-            b->setToolTip(
-                    u"Pulse para invertir el orden; menú contextual para quitar la agrupación"_s);
-            b->setContextMenuPolicy(Qt::CustomContextMenu);
-            QObject::connect(b, &QToolButton::clicked, rejilla_, [this, columna] {
-                ModeloLista &mo = rejilla_->modelo_;
-                mo.establecerOrdenGrupo(columna,
-                                        mo.ordenGrupo(columna) == Qt::AscendingOrder
-                                                ? Qt::DescendingOrder
-                                                : Qt::AscendingOrder);
-            });
-            QObject::connect(b, &QToolButton::customContextMenuRequested, rejilla_,
-                             [this, b, columna](const QPoint &p) {
-                                 QMenu menu(b);
-                                 QAction *quitar = menu.addAction(u"Quitar agrupación"_s);
-                                 if (menu.exec(b->mapToGlobal(p)) == quitar)
-                                     rejilla_->quitarAgrupacion(columna);
-                             });
-            capa->insertWidget(posicion++, b);
-            botones_.push_back(b);
-        }
-        aviso_->setVisible(botones_.empty());
-    }
-
-protected:
-    void dragEnterEvent(QDragEnterEvent *evento) override
-    {
-        if (evento->mimeData()->hasFormat(mimeColumna))
-            evento->acceptProposedAction();
-    }
-
-    void dragMoveEvent(QDragMoveEvent *evento) override
-    {
-        if (evento->mimeData()->hasFormat(mimeColumna))
-            evento->acceptProposedAction();
-    }
-
-    void dropEvent(QDropEvent *evento) override
-    {
-        bool ok = false;
-        const int columna = evento->mimeData()->data(mimeColumna).toInt(&ok);
-        if (!ok)
-            return;
-        // The drop position decides the level: before the first button right of it.
-        int posicion = 0;
-        for (QToolButton *b : botones_) {
-            if (evento->position().x() > b->geometry().center().x())
-                ++posicion;
-        }
-        evento->acceptProposedAction();
-        rejilla_->agruparPor(columna, posicion);
-    }
-
-private:
-    RejillaDatos *rejilla_;
-    QLabel *aviso_;
-    std::vector<QToolButton *> botones_;
-};
-
-// The summary footer: each aggregate under its column, following widths, order and scroll.
-class RejillaDatos::Pie : public QWidget
-{
-public:
-    explicit Pie(RejillaDatos *rejilla)
-        : QWidget(rejilla)
-        , rejilla_(rejilla)
-    {
-        setAutoFillBackground(true);
-        setBackgroundRole(QPalette::Button);
-        setFixedHeight(fontMetrics().height() + 8);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        const QHeaderView *cab = rejilla_->cabecera_;
-        const int desplazamiento
-                = rejilla_->vista_->verticalHeader()->width() + rejilla_->vista_->frameWidth();
-        p.setPen(palette().color(QPalette::Mid));
-        p.drawLine(0, 0, width(), 0);
-        p.setPen(palette().color(QPalette::ButtonText));
-        QFont negrita = font();
-        negrita.setBold(true);
-        p.setFont(negrita);
-        for (int visual = 0; visual < cab->count(); ++visual) {
-            const int logico = cab->logicalIndex(visual);
-            if (cab->isSectionHidden(logico))
-                continue;
-            const QString texto = rejilla_->modelo_.textoSumario(logico);
-            if (texto.isEmpty())
-                continue;
-            const QRect r(desplazamiento + cab->sectionViewportPosition(logico), 0,
-                          cab->sectionSize(logico), height());
-            p.drawText(r.adjusted(3, 1, -4, 0), Qt::AlignRight | Qt::AlignVCenter, texto);
-        }
-    }
-
-private:
-    RejillaDatos *rejilla_;
-};
-
 RejillaDatos::RejillaDatos(QWidget *parent)
     : QWidget(parent)
 {
-    vista_ = new Vista(this);
-    cabecera_ = new Cabecera(this);
+    vista_ = new VistaRejilla(this);
+    cabecera_ = new CabeceraRejilla(this);
     vista_->setHorizontalHeader(cabecera_);
     vista_->setVerticalHeader(new IndicadorFilas(vista_));
     vista_->setModel(&modelo_);
@@ -666,9 +82,9 @@ RejillaDatos::RejillaDatos(QWidget *parent)
     vista_->setContextMenuPolicy(Qt::CustomContextMenu);
     cabecera_->setContextMenuPolicy(Qt::CustomContextMenu);
 
-    panelGrupos_ = new PanelGrupos(this);
+    panelGrupos_ = new PanelGruposRejilla(this);
     panelGrupos_->hide();
-    pie_ = new Pie(this);
+    pie_ = new PieRejilla(this);
     pie_->hide();
 
     barraFiltro_ = new QWidget(this);
@@ -860,131 +276,97 @@ void RejillaDatos::establecerClaveDiseno(const QString &clave)
 
 bool RejillaDatos::cargarDiseno()
 {
-    const QString grupo = grupoConfiguracionGrid(claveDiseno_);
-    if (grupo.isEmpty())
+    const std::optional<DisenoRejilla> leido = DisenoRejilla::leer(claveDiseno_);
+    if (!leido)
         return false;
-    QSettings ajustes = ajustesUsuario();
-    ajustes.beginGroup(grupo);
-    if (ajustes.allKeys().isEmpty())
-        return false;
-
-    const QStringList campos = ajustes.value(u"Columnas"_s).toStringList();
-    const QStringList anchos = ajustes.value(u"Anchos"_s).toStringList();
-    const QStringList ocultas = ajustes.value(u"Ocultas"_s).toStringList();
-    const int n = modelo_.columnCount();
-    if (n > 0 && !campos.isEmpty()) {
-        std::vector<bool> usada(static_cast<size_t>(n), false);
-        int visual = 0;
-        for (qsizetype i = 0; i < campos.size(); ++i) {
-            const int logico = modelo_.indiceColumna(campos[i]);
-            if (logico < 0 || usada[static_cast<size_t>(logico)])
-                continue;
-            usada[static_cast<size_t>(logico)] = true;
-            cabecera_->moveSection(cabecera_->visualIndex(logico), visual++);
-            const int ancho = i < anchos.size() ? anchos[i].toInt() : 0;
-            cabecera_->resizeSection(logico, ancho > 0 ? ancho : anchoPorDefecto(logico));
-            cabecera_->setSectionHidden(logico, ocultas.contains(campos[i], Qt::CaseInsensitive));
-        }
-        // Columns the statement gained since the layout was stored stay at the end, hidden.
-        for (int logico = 0; logico < n; ++logico) {
-            if (!usada[static_cast<size_t>(logico)]) {
-                cabecera_->moveSection(cabecera_->visualIndex(logico), visual++);
-                cabecera_->hideSection(logico);
-            }
-        }
-    }
-
-    auto leerClaves = [&](const QString &clave) {
-        std::vector<std::pair<int, Qt::SortOrder>> salida;
-        for (const QString &s : ajustes.value(clave).toStringList()) {
-            const qsizetype barra = s.lastIndexOf(u'|');
-            const int c = modelo_.indiceColumna(barra < 0 ? s : s.left(barra));
-            if (c >= 0)
-                salida.emplace_back(
-                        c, s.mid(barra + 1) == u"D" ? Qt::DescendingOrder : Qt::AscendingOrder);
-        }
-        return salida;
-    };
-    std::vector<ModeloLista::ClaveOrden> orden;
-    for (const auto &[c, o] : leerClaves(u"Orden"_s))
-        orden.push_back({c, o});
-    std::vector<int> grupos;
-    const auto gruposLeidos = leerClaves(u"Grupos"_s);
-    for (const auto &[c, o] : gruposLeidos)
-        grupos.push_back(c);
-    modelo_.quitarFiltros();
-    for (const QString &s : ajustes.value(u"Filtros"_s).toStringList()) {
-        const QStringList partes = s.split(u'|');
-        if (partes.size() < 3)
-            continue;
-        const int c = modelo_.indiceColumna(partes[0]);
-        const int op = partes[1].toInt();
-        if (c < 0 || op < 0 || op > static_cast<int>(Op::NoVacio))
-            continue;
-        modelo_.filtrar(
-                c,
-                ModeloLista::Filtro {static_cast<Op>(op), QStringList(partes.mid(2)).join(u'|')});
-    }
-    modelo_.ordenar(orden);
-    modelo_.agrupar(grupos);
-    for (const auto &[c, o] : gruposLeidos)
-        modelo_.establecerOrdenGrupo(c, o);
-
-    panelGrupos_->setVisible(ajustes.value(u"PanelGrupos"_s, false).toBool());
-    autofiltros_ = ajustes.value(u"Autofiltros"_s, false).toBool();
-    pie_->setVisible(ajustes.value(u"Sumario"_s, false).toBool());
-    const int alto = ajustes.value(u"AltoFila"_s, 0).toInt();
-    if (alto > 0)
-        vista_->verticalHeader()->setDefaultSectionSize(alto);
-    vista_->setShowGrid(ajustes.value(u"LineasGrid"_s, true).toBool());
-    cabecera_->viewport()->update();
-    actualizarPaneles();
+    aplicarDiseno(*leido);
     return true;
 }
 
 void RejillaDatos::guardarDiseno() const
 {
-    const QString grupo = grupoConfiguracionGrid(claveDiseno_);
-    const TablaResultado *datos = modelo_.datos();
-    if (grupo.isEmpty() || !datos || modelo_.columnCount() == 0)
+    if (claveDiseno_.isEmpty() || !modelo_.datos() || modelo_.columnCount() == 0)
         return;
-    QStringList campos, anchos, ocultas;
+    DisenoRejilla::guardar(claveDiseno_, diseno());
+}
+
+DisenoRejilla RejillaDatos::diseno() const
+{
+    DisenoRejilla d;
+    const TablaResultado *datos = modelo_.datos();
+    if (!datos)
+        return d;
     for (int visual = 0; visual < cabecera_->count(); ++visual) {
         const int logico = cabecera_->logicalIndex(visual);
-        const QString campo = datos->columna(logico).nombre();
-        campos.push_back(campo);
-        anchos.push_back(QString::number(cabecera_->sectionSize(logico)));
-        if (cabecera_->isSectionHidden(logico))
-            ocultas.push_back(campo);
+        d.columnas.push_back({datos->columna(logico).nombre(), cabecera_->sectionSize(logico),
+                              cabecera_->isSectionHidden(logico)});
     }
-    QStringList orden, grupos, filtros;
     for (const auto &c : modelo_.claves())
-        orden.push_back(datos->columna(c.columna).nombre()
-                        + (c.orden == Qt::AscendingOrder ? u"|A"_s : u"|D"_s));
+        d.orden.push_back({datos->columna(c.columna).nombre(), c.orden});
     for (int c : modelo_.columnasGrupo())
-        grupos.push_back(datos->columna(c).nombre()
-                         + (modelo_.ordenGrupo(c) == Qt::AscendingOrder ? u"|A"_s : u"|D"_s));
+        d.grupos.push_back({datos->columna(c).nombre(), modelo_.ordenGrupo(c)});
     for (int c = 0; c < modelo_.columnCount(); ++c) {
         if (const auto &f = modelo_.filtro(c))
-            filtros.push_back(datos->columna(c).nombre() + u'|'
-                              + QString::number(static_cast<int>(f->operador)) + u'|' + f->valor);
+            d.filtros.push_back({datos->columna(c).nombre(), *f});
     }
-    QSettings ajustes = ajustesUsuario();
-    ajustes.remove(grupo);
-    ajustes.beginGroup(grupo);
-    ajustes.setValue(u"Columnas"_s, campos);
-    ajustes.setValue(u"Anchos"_s, anchos);
-    ajustes.setValue(u"Ocultas"_s, ocultas);
-    ajustes.setValue(u"Orden"_s, orden);
-    ajustes.setValue(u"Grupos"_s, grupos);
-    ajustes.setValue(u"Filtros"_s, filtros);
-    ajustes.setValue(u"PanelGrupos"_s, panelGruposVisible());
-    ajustes.setValue(u"Autofiltros"_s, autofiltros_);
-    ajustes.setValue(u"Sumario"_s, sumarioVisible());
-    ajustes.setValue(u"AltoFila"_s, vista_->verticalHeader()->defaultSectionSize());
-    ajustes.setValue(u"LineasGrid"_s, vista_->showGrid());
-    ajustes.endGroup();
-    ajustes.sync();
+    d.panelGrupos = panelGruposVisible();
+    d.autofiltros = autofiltros_;
+    d.sumario = sumarioVisible();
+    d.altoFila = vista_->verticalHeader()->defaultSectionSize();
+    d.lineas = vista_->showGrid();
+    return d;
+}
+
+void RejillaDatos::aplicarDiseno(const DisenoRejilla &diseno)
+{
+    QStringList campos;
+    if (const TablaResultado *datos = modelo_.datos()) {
+        for (int i = 0; i < datos->columnas(); ++i)
+            campos.push_back(datos->columna(i).nombre());
+    }
+    int visual = 0;
+    for (const DisenoRejilla::Posicion &p : diseno.disponer(campos)) {
+        cabecera_->moveSection(cabecera_->visualIndex(p.logico), visual++);
+        // Columns the statement gained since the layout was stored stay at the end, hidden.
+        if (!p.nueva)
+            cabecera_->resizeSection(p.logico, p.ancho > 0 ? p.ancho : anchoPorDefecto(p.logico));
+        cabecera_->setSectionHidden(p.logico, p.oculta);
+    }
+
+    std::vector<ModeloLista::ClaveOrden> orden;
+    for (const DisenoRejilla::Clave &c : diseno.orden) {
+        const int columna = modelo_.indiceColumna(c.campo);
+        if (columna >= 0)
+            orden.push_back({columna, c.orden});
+    }
+    std::vector<int> grupos;
+    std::vector<Qt::SortOrder> direcciones;
+    for (const DisenoRejilla::Clave &c : diseno.grupos) {
+        const int columna = modelo_.indiceColumna(c.campo);
+        if (columna >= 0) {
+            grupos.push_back(columna);
+            direcciones.push_back(c.orden);
+        }
+    }
+    modelo_.quitarFiltros();
+    for (const DisenoRejilla::Filtro &f : diseno.filtros) {
+        const int columna = modelo_.indiceColumna(f.campo);
+        if (columna >= 0)
+            modelo_.filtrar(columna, f.filtro);
+    }
+    modelo_.ordenar(orden);
+    modelo_.agrupar(grupos);
+    for (size_t i = 0; i < grupos.size(); ++i)
+        modelo_.establecerOrdenGrupo(grupos[i], direcciones[i]);
+
+    panelGrupos_->setVisible(diseno.panelGrupos);
+    autofiltros_ = diseno.autofiltros;
+    pie_->setVisible(diseno.sumario);
+    if (diseno.altoFila > 0)
+        vista_->verticalHeader()->setDefaultSectionSize(diseno.altoFila);
+    vista_->setShowGrid(diseno.lineas);
+    cabecera_->viewport()->update();
+    actualizarPaneles();
 }
 
 bool RejillaDatos::panelGruposVisible() const
@@ -1118,37 +500,41 @@ void RejillaDatos::ordenarPorColumna(int columna, bool anadir)
 {
     if (columna < 0)
         return;
+    conservarRegistroActual([&] {
+        std::vector<ModeloLista::ClaveOrden> claves = modelo_.claves();
+        const auto existente = std::find_if(claves.begin(), claves.end(), [columna](const auto &c) {
+            return c.columna == columna;
+        });
+        const auto &grupos = modelo_.columnasGrupo();
+        if (std::find(grupos.begin(), grupos.end(), columna) != grupos.end()) {
+            modelo_.establecerOrdenGrupo(columna,
+                                         modelo_.ordenGrupo(columna) == Qt::AscendingOrder
+                                                 ? Qt::DescendingOrder
+                                                 : Qt::AscendingOrder);
+        } else if (anadir) {
+            if (existente != claves.end())
+                existente->orden = existente->orden == Qt::AscendingOrder ? Qt::DescendingOrder
+                                                                          : Qt::AscendingOrder;
+            else
+                claves.push_back({columna, Qt::AscendingOrder});
+            modelo_.ordenar(claves);
+        } else {
+            Qt::SortOrder orden = Qt::AscendingOrder;
+            if (existente != claves.end() && claves.size() == 1
+                && existente->orden == Qt::AscendingOrder)
+                orden = Qt::DescendingOrder;
+            modelo_.ordenar({{columna, orden}});
+        }
+    });
+}
+
+void RejillaDatos::conservarRegistroActual(const std::function<void()> &cambio)
+{
     const qsizetype antes = filaDatosActual();
-    std::vector<ModeloLista::ClaveOrden> claves = modelo_.claves();
-    const auto existente = std::find_if(claves.begin(), claves.end(),
-                                        [columna](const auto &c) { return c.columna == columna; });
-    const auto &grupos = modelo_.columnasGrupo();
-    if (std::find(grupos.begin(), grupos.end(), columna) != grupos.end()) {
-        modelo_.establecerOrdenGrupo(columna,
-                                     modelo_.ordenGrupo(columna) == Qt::AscendingOrder
-                                             ? Qt::DescendingOrder
-                                             : Qt::AscendingOrder);
-    } else if (anadir) {
-        if (existente != claves.end())
-            existente->orden = existente->orden == Qt::AscendingOrder ? Qt::DescendingOrder
-                                                                      : Qt::AscendingOrder;
-        else
-            claves.push_back({columna, Qt::AscendingOrder});
-        modelo_.ordenar(claves);
-    } else {
-        Qt::SortOrder orden = Qt::AscendingOrder;
-        if (existente != claves.end() && claves.size() == 1
-            && existente->orden == Qt::AscendingOrder)
-            orden = Qt::DescendingOrder;
-        modelo_.ordenar({{columna, orden}});
-    }
-    // The record that was current stays current.
-    if (antes >= 0) {
-        const int fila = modelo_.filaDe(antes);
-        irAFila(fila >= 0 ? fila : 0);
-    } else {
-        irAFila(0);
-    }
+    cambio();
+    // The record that was current stays current and in view; else the first row.
+    const int fila = antes >= 0 ? modelo_.filaDe(antes) : -1;
+    irAFila(fila >= 0 ? fila : 0);
 }
 
 void RejillaDatos::ajustarAncho(int columna)
@@ -1265,18 +651,16 @@ void RejillaDatos::mostrarMenuContextual(const QPoint &posicionGlobal, int colum
     const QString titulo = hayColumna ? modelo_.columnaModelo(columna).titulo : QString();
     if (hayColumna) {
         menu.addAction(u"Orden ascendente"_s, this, [this, columna] {
-            modelo_.ordenar({{columna, Qt::AscendingOrder}});
-            irAFila(0);
+            conservarRegistroActual([&] { modelo_.ordenar({{columna, Qt::AscendingOrder}}); });
         });
         menu.addAction(u"Orden descendente"_s, this, [this, columna] {
-            modelo_.ordenar({{columna, Qt::DescendingOrder}});
-            irAFila(0);
+            conservarRegistroActual([&] { modelo_.ordenar({{columna, Qt::DescendingOrder}}); });
         });
         menu.addAction(u"Añadir al orden (Mayús+clic)"_s, this,
                        [this, columna] { ordenarPorColumna(columna, true); });
     }
     menu.addAction(u"Quitar orden"_s, this, [this] {
-            modelo_.ordenar({});
+            conservarRegistroActual([&] { modelo_.ordenar({}); });
         })->setEnabled(!modelo_.claves().empty());
     menu.addSeparator();
     if (hayColumna)

@@ -1,17 +1,22 @@
 #pragma once
 
 #include "DefinicionLista.h"
+#include "DisenoRejilla.h"
 #include "ModeloLista.h"
 
 #include <QByteArray>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
+class CabeceraRejilla;
+class PanelGruposRejilla;
+class PieRejilla;
 class QHeaderView;
 class QLabel;
 class QTableView;
-class QToolButton;
+class VistaRejilla;
 
 // The data grid of the list windows: the rows of a ModeloLista with multi-column sort
 // (header click, Shift+click adds a column), incremental search as the user types, a group
@@ -31,6 +36,7 @@ public:
     const ModeloLista &modelo() const { return modelo_; }
     QTableView *vista() const;
     QHeaderView *cabecera() const;
+    PieRejilla *pie() const { return pie_; }
 
     // Shows the store `datos` (not owned; see ModeloLista) with the captions and formats of
     // `columnas` (one per result column). The first call lays the columns out with the
@@ -53,6 +59,10 @@ public:
     // Reads the stored layout; false (nothing changes) when none is stored.
     bool cargarDiseno();
     void guardarDiseno() const;
+    // The layout as it stands, and a layout laid over the current result (names it lacks are
+    // skipped).
+    DisenoRejilla diseno() const;
+    void aplicarDiseno(const DisenoRejilla &diseno);
 
     bool panelGruposVisible() const;
     bool autofiltrosVisibles() const { return autofiltros_; }
@@ -91,11 +101,6 @@ Q_SIGNALS:
     void panelesCambiados();
 
 private:
-    class Vista;
-    class Cabecera;
-    class PanelGrupos;
-    class Pie;
-
     void mostrarMenuContextual(const QPoint &posicionGlobal, int columna);
     void actualizarPaneles();
     void actualizarPie();
@@ -104,12 +109,15 @@ private:
     void buscarTecla(const QString &texto);
     void reiniciarBusqueda();
     void alternarGrupo(int fila);
+    // Runs a change of sort, grouping or filters and keeps the current record current and in
+    // view (the first row when it is gone or there was none).
+    void conservarRegistroActual(const std::function<void()> &cambio);
 
     ModeloLista modelo_;
-    Vista *vista_ = nullptr;
-    Cabecera *cabecera_ = nullptr;
-    PanelGrupos *panelGrupos_ = nullptr;
-    Pie *pie_ = nullptr;
+    VistaRejilla *vista_ = nullptr;
+    CabeceraRejilla *cabecera_ = nullptr;
+    PanelGruposRejilla *panelGrupos_ = nullptr;
+    PieRejilla *pie_ = nullptr;
     QWidget *barraFiltro_ = nullptr;
     QLabel *textoFiltro_ = nullptr;
 
@@ -124,8 +132,5 @@ private:
     int inicioBusqueda_ = 0;
     bool moviendoPorBusqueda_ = false;
 
-    friend class Vista;
-    friend class Cabecera;
-    friend class PanelGrupos;
-    friend class Pie;
+    friend class VistaRejilla;
 };

@@ -87,7 +87,7 @@ constexpr IconoAccion iconos[] = {
 TformLista::TformLista(DefinicionLista definicion, QWidget *parent)
     : QWidget(parent)
     , definicion_(std::move(definicion))
-    , consulta_(md().*definicion_.consulta)
+    , conexion_((md().*definicion_.consulta).conexion())
     , tabla_(md().*definicion_.tabla)
 {
     setObjectName(definicion_.ventana.isEmpty() ? definicion_.clase : definicion_.ventana);
@@ -309,13 +309,19 @@ void TformLista::FormCreate()
 bool TformLista::llenarGrid(int numero)
 {
     rejilla_->soltarDatos();
-    consulta_.cerrar();
-    consulta_.establecerSql(definicion_.sql.join(u' '));
-    const bool abierta = consulta_.abrir();
-    if (!abierta)
-        mensajes().error(consulta_.error().texto);
+    filas_.limpiar();
+    bool abierta = false;
+    if (!conexion_) {
+        mensajes().error(u"La consulta no tiene conexión."_s);
+    } else {
+        abierta = conexion_->consultar(sentenciaLista(definicion_), filas_);
+        if (!abierta) {
+            filas_.limpiar();
+            mensajes().error(conexion_->ultimoError().texto);
+        }
+    }
 
-    const TablaResultado &filas = consulta_.filas();
+    const TablaResultado &filas = filas_;
     const esquema::Tabla *esquemaTabla = nullptr;
     if (!definicion_.tablaEsquema.isEmpty())
         esquemaTabla = esquema::buscarTabla(definicion_.tablaEsquema.toStdString());
@@ -356,11 +362,6 @@ int TformLista::numeroFila() const
     return rejilla_->filaActual() + 1;
 }
 
-const TablaResultado &TformLista::filas() const
-{
-    return consulta_.filas();
-}
-
 bool TformLista::filaDeDatos() const
 {
     return rejilla_->filaDatosActual() >= 0;
@@ -397,6 +398,15 @@ bool TformLista::localizar(qint64 codigo)
     return true;
 }
 
+bool TformLista::comprobarRegistroActual()
+{
+    if (filaDeDatos())
+        return true;
+    if (rejilla_->modelo().rowCount() > 0)
+        mensajes().informacion(u"Seleccione un registro."_s);
+    return false;
+}
+
 void TformLista::ejecutarVista(const QString &modo, qint64 codigo)
 {
     (void)abrirVistaEdicion(definicion_.vistaEdicion, AperturaVista::desdeTexto(modo, codigo),
@@ -416,11 +426,11 @@ void TformLista::ActModificarExecute()
 {
     if (definicion_.borrarPideDerecho && !tienePermisoModificar(definicion_.clase, true))
         return;
-    if (consulta_.filas().vacia() || rejilla_->modelo().rowCount() == 0) {
+    if (filas_.vacia() || rejilla_->modelo().rowCount() == 0) {
         mensajes().informacion(u"No hay datos para modificar."_s);
         return;
     }
-    if (!filaDeDatos())
+    if (!comprobarRegistroActual())
         return;
     const qint64 codigo = codigoActual();
     if (codigo == 0) {
@@ -438,11 +448,11 @@ void TformLista::ActModificarExecute()
 
 void TformLista::ActVisualizarExecute()
 {
-    if (consulta_.filas().vacia() || rejilla_->modelo().rowCount() == 0) {
+    if (filas_.vacia() || rejilla_->modelo().rowCount() == 0) {
         mensajes().informacion(u"No hay datos para mostrar."_s);
         return;
     }
-    if (!filaDeDatos())
+    if (!comprobarRegistroActual())
         return;
     ejecutarVista(u"zoom"_s, codigoActual());
 }
@@ -453,11 +463,11 @@ void TformLista::ActEliminarExecute()
         return;
     if (definicion_.borrarPideDerecho && !tienePermisoModificar(definicion_.clase, true))
         return;
-    if (consulta_.filas().vacia() || rejilla_->modelo().rowCount() == 0) {
+    if (filas_.vacia() || rejilla_->modelo().rowCount() == 0) {
         mensajes().aviso(u"No hay datos para eliminar."_s);
         return;
     }
-    if (!filaDeDatos())
+    if (!comprobarRegistroActual())
         return;
     const qint64 codigo = codigoActual();
     const QString etiqueta = etiquetaActual();
@@ -540,7 +550,7 @@ void TformLista::FormClose()
         mensajes().error(mensajeErrorEscrituraIni());
     rejilla_->guardarDiseno();
     rejilla_->soltarDatos();
-    consulta_.cerrar();
+    filas_.limpiar();
 }
 
 void TformLista::actBuscarExecute()

@@ -63,12 +63,17 @@ public:
 
     // Current row number, 1-based; 0 when the list is empty.
     int numeroFila() const;
-    // The list query's rows.
-    const TablaResultado &filas() const;
+    // The rows the list shows, as its statement returned them on the last load. The window
+    // owns them; they stay unchanged until the next load.
+    const TablaResultado &filas() const { return filas_; }
     // codigo of the current record; 0 when there is none (or it is NULL).
     qint64 codigoActual() const;
     // Makes the row of `codigo` current; false when the list does not show it.
     bool localizar(qint64 codigo);
+    // Whether a record's row is current, for an action on the current record. With rows shown
+    // but a group row (or none) current, says "Seleccione un registro." first; an empty list
+    // says nothing.
+    bool comprobarRegistroActual();
 
 protected:
     void closeEvent(QCloseEvent *evento) override;
@@ -83,8 +88,9 @@ private:
     void FormClose();
 
     DefinicionLista definicion_;
-    Consulta &consulta_;
+    Conexion *conexion_;
     DatasetTabla &tabla_;
+    TablaResultado filas_;
     RejillaDatos *rejilla_ = nullptr;
     QToolBar *barra_ = nullptr;
     QAction *antesDeDefecto_ = nullptr;

@@ -182,8 +182,17 @@ void TformSeleccion::elegirOpcion(int opcion)
 
 int TformSeleccion::anchoColumna(int caracteres) const
 {
-    // One character more for the cell's margins and grid line.
-    return (caracteres + 1) * tabla_->fontMetrics().averageCharWidth();
+    // Each character as wide as the widest digit or capital letter: a date or a code in
+    // capitals of that many characters shows whole, which the average character does not
+    // promise. Then the cell's text margins and its grid line.
+    const QFontMetrics medidas = tabla_->fontMetrics();
+    int unidad = 0;
+    for (const char16_t c : u"0123456789ABCDEFGHIJKLMNÑOPQRSTUVWXYZ")
+        if (c != 0)
+            unidad = std::max(unidad, medidas.horizontalAdvance(QChar(c)));
+    const int margen
+            = tabla_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tabla_) + 1;
+    return caracteres * unidad + 2 * margen + 1;
 }
 
 void TformSeleccion::showEvent(QShowEvent *event)

@@ -17,6 +17,8 @@ private Q_SLOTS:
     void formatearNumero();
     void analizarNumero_data();
     void analizarNumero();
+    void decimalesFormato_data();
+    void decimalesFormato();
     void redondear2_data();
     void redondear2();
     void fechasYHoras();
@@ -99,6 +101,28 @@ void TstFormatos::formatearNumero()
     QFETCH(QString, esperado);
     QCOMPARE(::formatearNumero(valor, formato), esperado);
     QCOMPARE(::formatearNumero(valor, formato.toUtf8().constData()), esperado);
+}
+
+void TstFormatos::decimalesFormato_data()
+{
+    QTest::addColumn<QString>("formato");
+    QTest::addColumn<int>("decimales");
+
+    QTest::newRow("general") << QString() << -1;
+    QTest::newRow("primera sección vacía") << u";-0.00"_s << -1;
+    QTest::newRow("moneda") << u",0.00 €;-,0.00 €"_s << 2;
+    QTest::newRow("miles sin decimales") << u",0"_s << 0;
+    QTest::newRow("decimales opcionales") << u"#.###"_s << 3;
+    QTest::newRow("la negativa no cuenta") << u"0.0;-0.000"_s << 1;
+    QTest::newRow("texto entre comillas") << u"0 'kg.00'"_s << 0;
+    QTest::newRow("porcentaje") << u"0.0 %"_s << 1;
+}
+
+void TstFormatos::decimalesFormato()
+{
+    QFETCH(QString, formato);
+    QFETCH(int, decimales);
+    QCOMPARE(::decimalesFormato(formato), decimales);
 }
 
 void TstFormatos::analizarNumero_data()

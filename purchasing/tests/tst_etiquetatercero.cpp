@@ -6,6 +6,7 @@
 #include "MensajesGrabados.h"
 #include "ModeloPaginas.h"
 #include "RegistroListas.h"
+#include "RejillaDatos.h"
 #include "TformLista.h"
 #include "UnidadModuloDatos.h"
 #include "VistaPreviaInforme.h"
@@ -13,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QImage>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -35,6 +37,8 @@ private Q_SLOTS:
     void etiqueta_data();
     void etiqueta();
     void listaVacia();
+    void filaDeGrupo();
+    void iconoPropio();
 
 private:
     qint64 insertarTercero(const QString &nombre, const QVariant &cp, const QVariant &pais);
@@ -156,6 +160,33 @@ void TstEtiquetaTercero::listaVacia()
     lista.accion(u"actImprimirDatosSobre"_s)->trigger();
     QVERIFY(mensajes_->registros().isEmpty());
     QVERIFY(etiquetas_.isEmpty());
+}
+
+void TstEtiquetaTercero::filaDeGrupo()
+{
+    (void)insertarTercero(u"Otro"_s, 28001, u"España"_s);
+    TformLista lista(*buscarLista(u"TformCliente"));
+    lista.rejilla()->agruparPor(lista.rejilla()->modelo().indiceColumna(u"nombre"));
+    QVERIFY(lista.rejilla()->modelo().esGrupo(lista.rejilla()->filaActual()));
+    lista.accion(u"actImprimirDatosSobre"_s)->trigger();
+    QCOMPARE(mensajes_->registros(),
+             (QList<MensajesGrabados::Registro> {
+                     {Mensajes::Tipo::Informacion, u"Seleccione un registro."_s}}));
+    QVERIFY(etiquetas_.isEmpty());
+}
+
+void TstEtiquetaTercero::iconoPropio()
+{
+    TformLista lista(*buscarLista(u"TformCliente"));
+    const QImage etiqueta
+            = lista.accion(u"actImprimirDatosSobre"_s)->icon().pixmap(32, 32).toImage();
+    QVERIFY(!etiqueta.isNull());
+    // Neither the one of "Visualizar" nor that of the disabled "Imprimir".
+    for (const char *otra : {"ActVisualizar", "ActImprimir"}) {
+        const QImage imagen
+                = lista.accion(QString::fromLatin1(otra))->icon().pixmap(32, 32).toImage();
+        QVERIFY2(imagen.convertToFormat(etiqueta.format()) != etiqueta, otra);
+    }
 }
 
 QTEST_MAIN(TstEtiquetaTercero)

@@ -75,6 +75,7 @@ private Q_SLOTS:
     void cleanup();
 
     void registro();
+    void unaSentenciaPorLista();
     void consultas_data();
     void consultas();
     void sentenciasDeBorrado_data();
@@ -156,6 +157,16 @@ void TstListas::registro()
     QCOMPARE(grids.size(), 29);
     QCOMPARE(consultas.size(), 29);
     QCOMPARE(tablas.size(), 29);
+}
+
+void TstListas::unaSentenciaPorLista()
+{
+    // What a list runs is its query's statement in the data module, not a second one.
+    for (const DefinicionLista &d : listasRegistradas()) {
+        const QString &propia = (md().*d.consulta).sql();
+        QVERIFY2(sentencia(d) == propia, qPrintable(d.clase + u": "_s + sentencia(d)));
+        QVERIFY2(sentenciaLista(d) == propia, qPrintable(d.clase));
+    }
 }
 
 void TstListas::consultas_data()

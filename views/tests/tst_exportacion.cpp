@@ -3,6 +3,7 @@
 #include "Formatos.h"
 #include "FuenteExportacion.h"
 #include "MensajesGrabados.h"
+#include "ModeloLista.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -196,7 +197,7 @@ QByteArray descomprimir(const QString &zip, const QString &miembro)
 // One cell of a workbook read back, with what its style says.
 struct CeldaLeida
 {
-    bool texto = false; // a shared string; a number otherwise
+    bool texto = false; // a string, shared or written in the cell; a number otherwise
     QString valor; // the string, or the number as written
     QString formato; // number format code; "" for General
     bool negrita = false;
@@ -210,7 +211,8 @@ struct LibroLeido
     QMap<QString, CeldaLeida> celdas; // by reference, "A1"
 };
 
-// Reads sheet1 of an .xlsx through unzip and the shared strings and styles it refers to.
+// Reads sheet1 of an .xlsx through unzip and the shared strings and styles it refers to; a
+// string may also stand in its cell ("inlineStr").
 std::optional<LibroLeido> leerLibro(const QString &ruta)
 {
     const QByteArray hojaXml = descomprimir(ruta, u"xl/worksheets/sheet1.xml"_s);
@@ -285,7 +287,8 @@ std::optional<LibroLeido> leerLibro(const QString &ruta)
         } else if (r.name() == u"c") {
             CeldaLeida celda;
             const QString referencia = a.value("r"_L1).toString();
-            celda.texto = a.value("t"_L1) == u"s";
+            const bool compartida = a.value("t"_L1) == u"s";
+            celda.texto = compartida || a.value("t"_L1) == u"inlineStr";
             const Estilo estilo = estilos.value(a.value("s"_L1).toInt());
             celda.formato = estilo.formato == 0 ? QString()
                     : formatos.contains(estilo.formato)
@@ -294,12 +297,20 @@ std::optional<LibroLeido> leerLibro(const QString &ruta)
             celda.negrita = fuentesNegritas.value(estilo.fuente);
             celda.sangria = estilo.sangria;
             while (r.readNextStartElement()) {
-                if (r.name() == u"v")
+                if (r.name() == u"v") {
                     celda.valor = r.readElementText();
-                else
+                } else if (r.name() == u"is") {
+                    while (r.readNextStartElement()) {
+                        if (r.name() == u"t")
+                            celda.valor += r.readElementText();
+                        else
+                            r.skipCurrentElement();
+                    }
+                } else {
                     r.skipCurrentElement();
+                }
             }
-            if (celda.texto)
+            if (compartida)
                 celda.valor = cadenas.value(celda.valor.toInt());
             libro.celdas.insert(referencia, celda);
         }
@@ -369,6 +380,9 @@ private Q_SLOTS:
     void xlsxCeldas();
     void xlsxHoja_data();
     void xlsxHoja();
+    void xlsxFilasSinGuardarEnMemoria();
+    void xlsxComoLaRejilla_data();
+    void xlsxComoLaRejilla();
     void formatoExcel_data();
     void formatoExcel();
     void html();
@@ -918,6 +932,71 @@ void TestExportacion::xlsxHoja()
     QCOMPARE(libro->hoja, hoja);
     QVERIFY(libro->primeraFilaFija);
     QCOMPARE(libro->celdas.value(u"B3"_s).valor, u"Philips"_s);
+}
+
+void TestExportacion::xlsxFilasSinGuardarEnMemoria()
+{
+    // The library keeps rows in memory until the workbook closes unless it writes each row
+    // out as the next one starts; then the texts stand in their cells, with no table of
+    // shared strings, and a long list no longer costs memory cell by cell.
+    const QString destino = ruta(u"libro.xlsx"_s);
+    QString error;
+    QVERIFY2(exportarXlsx(fuente(u"marcas"_s), destino, u"Marcas"_s, &error), qPrintable(error));
+    QVERIFY(descomprimir(destino, u"xl/sharedStrings.xml"_s).isEmpty());
+    const QByteArray hoja = descomprimir(destino, u"xl/worksheets/sheet1.xml"_s);
+    QVERIFY(hoja.contains("t=\"inlineStr\""));
+    QVERIFY(!hoja.contains("t=\"s\""));
+}
+
+void TestExportacion::xlsxComoLaRejilla_data()
+{
+    QTest::addColumn<QString>("celda");
+    QTest::addColumn<QString>("valor");
+    QTest::addColumn<QString>("formato");
+
+    const QString euros = u"#,##0.00\" €\";\"-\"#,##0.00\" €\""_s;
+    QTest::newRow("momento a medianoche: su día") << u"A2"_s << QString() << u"dd/mm/yyyy"_s;
+    QTest::newRow("momento con hora") << u"A3"_s << QString() << u"dd/mm/yyyy hh:mm:ss"_s;
+    QTest::newRow("importe, con su formato") << u"B2"_s << u"0.2"_s << u"0.000"_s;
+    // The footer's sum as its footer shows it: rounded, in the footer's own format.
+    QTest::newRow("suma del sumario") << u"B5"_s << u"38467135.78"_s << euros;
+    QTest::newRow("cuenta del sumario") << u"A5"_s << u"3"_s << u"#,##0"_s;
+}
+
+void TestExportacion::xlsxComoLaRejilla()
+{
+    QFETCH(QString, celda);
+    QFETCH(QString, valor);
+    QFETCH(QString, formato);
+
+    TablaResultado t;
+    t.anadirColumna(u"fecha"_s, TipoDato::FechaHora);
+    t.anadirColumna(u"importe"_s, TipoDato::Real);
+    const qint64 dia = QDate(2026, 4, 1).toJulianDay();
+    t.columna(0).anadirFechaHora(dia, 0);
+    t.columna(0).anadirFechaHora(dia, (10 * 3600 + 30 * 60) * 1000);
+    t.columna(0).anadirFechaHora(dia + 1, 0);
+    // Three amounts whose binary sum is 38467135.78000001.
+    t.columna(1).anadirReal(0.2);
+    t.columna(1).anadirReal(38467135.38);
+    t.columna(1).anadirReal(0.2);
+    ModeloLista modelo;
+    modelo.establecerSumario({{u"fecha"_s, SumarioLista::Tipo::Cuenta, {}},
+                              {u"importe"_s, SumarioLista::Tipo::Suma, u",0.00 €;-,0.00 €"_s}});
+    modelo.establecerDatos(&t, {{u"Fecha"_s, {}}, {u"Importe"_s, u"0.000"_s}});
+    QVERIFY(modelo.valorSumario(1).toDouble() != 38467135.78);
+    QCOMPARE(modelo.textoSumario(1), u"38.467.135,78 €"_s);
+
+    const QString destino = ruta(u"libro.xlsx"_s);
+    QString error;
+    QVERIFY2(exportarXlsx(modelo, destino, u"Lista"_s, &error), qPrintable(error));
+    const std::optional<LibroLeido> libro = leerLibro(destino);
+    QVERIFY(libro);
+    QVERIFY2(libro->celdas.contains(celda), qPrintable(celda));
+    const CeldaLeida leida = libro->celdas.value(celda);
+    QCOMPARE(leida.formato, formato);
+    if (!valor.isEmpty())
+        QCOMPARE(leida.valor, valor);
 }
 
 void TestExportacion::formatoExcel_data()

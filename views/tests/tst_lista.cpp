@@ -143,6 +143,8 @@ private Q_SLOTS:
     void modificarYVisualizarPasanElCodigo();
     void listaVacia_data();
     void listaVacia();
+    void filaDeGrupo_data();
+    void filaDeGrupo();
     void eliminarUltimaFila();
     void eliminarRespuestaNo();
     void marcaEnUso();
@@ -162,6 +164,7 @@ private Q_SLOTS:
     void exportarTextoDeMarcas();
     void busquedaAlEscribir();
     void ordenPorVariasColumnasConMayusculas();
+    void filasPropiasDeLaLista();
 
 private:
     qint64 marca(const QString &nombre);
@@ -322,6 +325,32 @@ void TstLista::listaVacia()
     QCOMPARE(mensajes_->registros(),
              (QList<MensajesGrabados::Registro> {{Mensajes::Tipo(tipo), texto}}));
     QVERIFY(aperturas.isEmpty());
+}
+
+void TstLista::filaDeGrupo_data()
+{
+    QTest::addColumn<QString>("accion");
+    QTest::newRow("Modificar") << u"ActModificar"_s;
+    QTest::newRow("Visualizar") << u"ActVisualizar"_s;
+    QTest::newRow("Eliminar") << u"ActEliminar"_s;
+}
+
+void TstLista::filaDeGrupo()
+{
+    QFETCH(QString, accion);
+    marca(u"Acme"_s);
+    marca(u"Bosch"_s);
+    TformLista lista(marcas());
+    lista.rejilla()->agruparPor(lista.rejilla()->modelo().indiceColumna(u"nombre"));
+    QVERIFY(lista.rejilla()->modelo().esGrupo(lista.rejilla()->filaActual()));
+    mensajes_->responder(true);
+    lista.accion(accion)->trigger();
+    // A group row is no record: the action says so and does nothing.
+    QCOMPARE(mensajes_->registros(),
+             (QList<MensajesGrabados::Registro> {
+                     {Mensajes::Tipo::Informacion, u"Seleccione un registro."_s}}));
+    QVERIFY(aperturas.isEmpty());
+    QCOMPARE(contar(u"SELECT COUNT(*) FROM marca"_s), 2);
 }
 
 void TstLista::eliminarUltimaFila()
@@ -762,6 +791,28 @@ void TstLista::ordenPorVariasColumnasConMayusculas()
     pulsar("nombre", Qt::NoModifier);
     QCOMPARE(r->modelo().claves().size(), size_t(1));
     QCOMPARE(r->modelo().claves().front().orden, Qt::DescendingOrder);
+}
+
+void TstLista::filasPropiasDeLaLista()
+{
+    marca(u"Acme"_s);
+    marca(u"Bosch"_s);
+    TformLista lista(marcas());
+    RejillaDatos *r = lista.rejilla();
+    const int nombre = r->modelo().indiceColumna(u"nombre");
+    // Another procedure reusing the data module's query leaves the list's rows alone.
+    Consulta &compartida = md().tcMarca;
+    compartida.establecerSql(u"SELECT 'otra' AS otra"_s);
+    QVERIFY(compartida.abrir());
+    QCOMPARE(lista.filas().filas(), qsizetype(2));
+    QCOMPARE(r->modelo().rowCount(), 2);
+    QCOMPARE(r->modelo().data(r->modelo().index(1, nombre)).toString(), u"Bosch"_s);
+    compartida.cerrar();
+    QCOMPARE(r->modelo().data(r->modelo().index(0, nombre)).toString(), u"Acme"_s);
+    // And a refresh runs the list's own statement, whatever the query holds meanwhile.
+    lista.ActRefrescarExecute();
+    QCOMPARE(lista.filas().filas(), qsizetype(2));
+    QCOMPARE(r->modelo().indiceColumna(u"nombre"), nombre);
 }
 
 QTEST_MAIN(TstLista)

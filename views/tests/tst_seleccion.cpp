@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTableView>
 #include <QTest>
 
@@ -52,6 +53,8 @@ private Q_SLOTS:
     void errores();
     void nuevo();
     void presentacion();
+    void anchoEnCaracteres_data();
+    void anchoEnCaracteres();
 
 private:
     void ejecutar(const QString &sql);
@@ -655,6 +658,32 @@ void TestSeleccion::presentacion()
     QCOMPARE(partes.modelo()->index(0, 2).data().toString(), QStringLiteral("15/03/2026"));
     QCOMPARE(partes.modelo()->headerData(4, Qt::Horizontal).toString(),
              QStringLiteral("Técnico 1"));
+}
+
+void TestSeleccion::anchoEnCaracteres_data()
+{
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("fecha") << QStringLiteral("01/04/2026");
+    QTest::newRow("fecha de ochos") << QStringLiteral("28/08/2028");
+    QTest::newRow("importe") << QStringLiteral("1.234.567,89");
+    QTest::newRow("mayúsculas anchas") << QStringLiteral("WMWMW");
+    QTest::newRow("una letra") << QStringLiteral("Ñ");
+    QTest::newRow("código") << QStringLiteral("A-0042");
+}
+
+void TestSeleccion::anchoEnCaracteres()
+{
+    QFETCH(QString, texto);
+    TformSeleccion dialogo(30);
+    QTableView *tabla = dialogo.tabla();
+    // The text, its margins on both sides and the grid line fit in a column as wide as the
+    // text has characters.
+    const int margen
+            = tabla->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tabla) + 1;
+    const int necesario = tabla->fontMetrics().horizontalAdvance(texto) + 2 * margen + 1;
+    QVERIFY2(dialogo.anchoColumna(static_cast<int>(texto.size())) >= necesario,
+             qPrintable(QString::number(dialogo.anchoColumna(static_cast<int>(texto.size())))
+                        + QStringLiteral(" < ") + QString::number(necesario)));
 }
 
 QTEST_MAIN(TestSeleccion)
