@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMap>
 #include <QProcess>
@@ -705,13 +706,25 @@ void TestExportacion::dialogoGuardar()
     bool soloLectura = true;
     bool preguntaSobrescribir = false;
     bool redimensionable = false;
+    bool visto = false;
     QTimer sondeo;
     sondeo.setInterval(10);
     connect(&sondeo, &QTimer::timeout, this, [&] {
         auto *dialogo = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
         if (!dialogo)
             return;
-        sondeo.stop();
+        if (visto) {
+            // The dialog reads its folder in the background and may rewrite the name when it
+            // is done: accept once the name chosen is the one it shows.
+            if (QFileInfo(dialogo->selectedFiles().value(0)).completeBaseName() != u"otro"_s) {
+                dialogo->selectFile(u"otro"_s);
+                return;
+            }
+            sondeo.stop();
+            static_cast<QDialog *>(dialogo)->accept();
+            return;
+        }
+        visto = true;
         titulo = dialogo->windowTitle();
         sufijo = dialogo->defaultSuffix();
         propuesto = dialogo->selectedFiles().value(0);
@@ -723,7 +736,6 @@ void TestExportacion::dialogoGuardar()
         redimensionable = dialogo->isSizeGripEnabled();
         dialogo->selectNameFilter(u"Todos los ficheros (*.*)"_s);
         dialogo->selectFile(u"otro"_s);
-        static_cast<QDialog *>(dialogo)->accept();
     });
     sondeo.start();
     const QString elegido = ExportadorLista::dialogoGuardar(peticion);
