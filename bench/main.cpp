@@ -67,7 +67,7 @@ bool mismaSuma(double a, double b)
 bool medirSeleccionArticulos(Conexion &conexion, ClienteC &cliente, int repeticiones,
                              qint64 articulos, QString &error)
 {
-    const DefinicionSeleccion &articulo = *definicionSeleccion(30);
+    const DefinicionSeleccion &articulo = *definicionSeleccion(EntidadSeleccion::Articulo);
     const QString base = sentenciaBaseSeleccion(articulo, 0);
     const QString busqueda = sentenciaBusquedaSeleccion(articulo, 0);
     const QString patron = QStringLiteral("%percutor%");

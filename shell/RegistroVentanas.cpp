@@ -40,9 +40,10 @@ void registrarVentanasPrograma(TformMenuPrincipal &ventana)
         ventana.registrarDialogo(clase, buscarDialogo(clase));
 
     // The lookup dialog, for the main window's quick find and the edit views' code fields.
-    ventana.registrarSeleccion(
-            [](int tipo, QWidget *padre) { (void)abrirSeleccion(tipo, padre, false); });
-    abrirSeleccionCodigo = [](int entidad, QWidget *padre) {
+    ventana.registrarSeleccion([](EntidadSeleccion tipo, QWidget *padre) {
+        (void)abrirSeleccion(tipo, padre, false);
+    });
+    abrirSeleccionCodigo = [](EntidadSeleccion entidad, QWidget *padre) {
         return abrirSeleccion(entidad, padre);
     };
 }

@@ -404,7 +404,7 @@ void TformMenuPrincipal::conectarAcciones()
             connect(a, &QAction::triggered, this, [this, destino] { insertarRapido(destino); });
             break;
         case Efecto::Buscar: {
-            const int tipo = static_cast<int>(d.tipoSeleccion);
+            const EntidadSeleccion tipo = d.tipoSeleccion;
             connect(a, &QAction::triggered, this,
                     [this, tipo, destino] { buscarRapido(tipo, destino); });
             break;
@@ -649,7 +649,7 @@ void TformMenuPrincipal::insertarRapido(const QString &claseVista)
     abrirDialogo(claseVista);
 }
 
-void TformMenuPrincipal::buscarRapido(int tipoSeleccion, const QString &claseVista)
+void TformMenuPrincipal::buscarRapido(EntidadSeleccion tipoSeleccion, const QString &claseVista)
 {
     if (!seleccion_)
         return;

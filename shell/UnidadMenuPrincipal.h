@@ -41,7 +41,7 @@ public:
     using FabricaDialogo = std::function<std::unique_ptr<QDialog>(QWidget *padre)>;
     // Opens the lookup dialog of lookup kind `tipo` modally, with its "Nuevo" action
     // disabled, and leaves the choice in navegacion().codigoSeleccionado (0 or less: none).
-    using Seleccion = std::function<void(int tipo, QWidget *padre)>;
+    using Seleccion = std::function<void(EntidadSeleccion tipo, QWidget *padre)>;
     // Starts `programa` with `carpeta` as its working folder without waiting for it; false
     // when it could not be started.
     using Lanzador = std::function<bool(const QString &programa, const QString &carpeta)>;
@@ -131,7 +131,7 @@ private:
     void aplicarTitulosPartes();
 
     void insertarRapido(const QString &claseVista);
-    void buscarRapido(int tipoSeleccion, const QString &claseVista);
+    void buscarRapido(EntidadSeleccion tipoSeleccion, const QString &claseVista);
     // Runs the registered modal window; false when it is not registered or was not created.
     bool abrirDialogo(const QString &clase, const AperturaVista &apertura = {});
     void actualizarDisponibles();

@@ -18,40 +18,45 @@ constexpr OpcionSeleccion porCodigo {
 constexpr OpcionSeleccion porCif {
         u"Cif/Nif", u"Order by cif", u"&Buscar por Cif/Nif", B::Ninguna, {}};
 
+using E = EntidadSeleccion;
+
 constexpr ColumnaSeleccion codigo6 {u"Codigo", u"Código", 6};
 constexpr ColumnaSeleccion codigo7 {u"Codigo", u"Código", 7};
 constexpr ColumnaSeleccion codigo5 {u"Codigo", u"Código", 5};
 
 // A kind with the two standard options and only the code column presented.
-constexpr DefinicionSeleccion simple(int entidad, QStringView titulo, QStringView consulta)
+constexpr DefinicionSeleccion simple(EntidadSeleccion entidad, QStringView titulo,
+                                     QStringView consulta)
 {
     return {entidad, titulo, consulta, {porNombre, porCodigo}, 2, {codigo6}, 1, false};
 }
 
 // Third parties: name, code and tax number options.
-constexpr DefinicionSeleccion tercero(int entidad, QStringView titulo, QStringView consulta,
-                                      const OpcionSeleccion &nombre)
+constexpr DefinicionSeleccion tercero(EntidadSeleccion entidad, QStringView titulo,
+                                      QStringView consulta, const OpcionSeleccion &nombre)
 {
     return {entidad,  titulo,
             consulta, {nombre, porCodigo, porCif},
-            3,        {entidad == 210 ? codigo6 : codigo7},
+            3,        {entidad == E::Tercero ? codigo6 : codigo7},
             1,        false};
 }
 
 const DefinicionSeleccion definiciones[] = {
-        simple(1, u"Selección de Tipo de Gasto...", u"SELECT codigo, nombre FROM tipogasto"),
-        tercero(10, u"Selección de proveedor...",
+        simple(E::TipoGasto, u"Selección de Tipo de Gasto...",
+               u"SELECT codigo, nombre FROM tipogasto"),
+        tercero(E::Proveedor, u"Selección de proveedor...",
                 u"SELECT Codigo, Nombre, cif FROM tercero WHERE (tipo = 'Proveedor' OR tipo = "
                 u"'Otro')",
                 porNombreTercero),
-        simple(15, u"Selección de forma de pago...", u"SELECT codigo, nombre FROM formapago"),
-        tercero(20, u"Selección de cliente...",
+        simple(E::FormaPago, u"Selección de forma de pago...",
+               u"SELECT codigo, nombre FROM formapago"),
+        tercero(E::Cliente, u"Selección de cliente...",
                 u"SELECT Codigo, Nombre, cif FROM tercero WHERE (tipo = 'Cliente' OR tipo = "
                 u"'Otro')",
                 porNombreTercero),
-        simple(21, u"Selección de forma de departamento...",
+        simple(E::Departamento, u"Selección de forma de departamento...",
                u"SELECT codigo, nombre FROM departamento"),
-        {30,
+        {E::Articulo,
          u"Selección de artículo...",
          u"SELECT a.Codigo, a.Nombre, f.Nombre Familia, m.Nombre Marca, md.Nombre Modelo, "
          u"a.precioventa FROM material a, familia f, marca m, modelo md "
@@ -72,10 +77,10 @@ const DefinicionSeleccion definiciones[] = {
            {u"precioventa", u"PVP", 5}}},
          6,
          false},
-        simple(50, u"Selección de Marca...", u"SELECT Codigo, Nombre FROM marca"),
-        simple(80, u"Selección de Modelo...", u"SELECT Codigo, Nombre FROM modelo"),
-        simple(90, u"Selección de Familia...", u"SELECT Codigo, Nombre FROM familia"),
-        {160,
+        simple(E::Marca, u"Selección de Marca...", u"SELECT Codigo, Nombre FROM marca"),
+        simple(E::Modelo, u"Selección de Modelo...", u"SELECT Codigo, Nombre FROM modelo"),
+        simple(E::Familia, u"Selección de Familia...", u"SELECT Codigo, Nombre FROM familia"),
+        {E::Parte,
          u"Selección de parte de trabajo...",
          u"SELECT p.codigo, p.numero, p.fecha, p.totalhoras, t.Nombre Tecnico1, t2.Nombre Tecnico2 "
          u"FROM partetrabajo p, tecnico t, tecnico t2 "
@@ -99,9 +104,9 @@ const DefinicionSeleccion definiciones[] = {
            {u"tecnico2", u"Técnico 2", 20}}},
          6,
          true},
-        simple(170, u"Selección de Acción...", u"SELECT codigo, nombre FROM accion"),
-        simple(180, u"Selección de Técnico...", u"SELECT Codigo, Nombre FROM tecnico"),
-        {190,
+        simple(E::Accion, u"Selección de Acción...", u"SELECT codigo, nombre FROM accion"),
+        simple(E::Tecnico, u"Selección de Técnico...", u"SELECT Codigo, Nombre FROM tecnico"),
+        {E::Incidencia,
          u"Búsqueda de incidencia...",
          u"SELECT i.codigo, i.fecha, i.asunto, t.nombre Cliente, tn.nombre Tecnico "
          u"FROM incidencia i, tercero t, tecnico tn "
@@ -122,7 +127,7 @@ const DefinicionSeleccion definiciones[] = {
            {u"fecha", u"Fecha", 10}}},
          5,
          false},
-        {200,
+        {E::Contacto,
          u"Selección de Contacto...",
          u"SELECT codigo, nombre, movilempresa1, emailempresa1 FROM contacto",
          {porNombre, porCodigo},
@@ -132,10 +137,10 @@ const DefinicionSeleccion definiciones[] = {
            {u"movilempresa1", u"Móvil empresa", 15}}},
          3,
          false},
-        tercero(210, u"Selección de tercero...", u"SELECT Codigo, Nombre, cif FROM tercero",
+        tercero(E::Tercero, u"Selección de tercero...", u"SELECT Codigo, Nombre, cif FROM tercero",
                 porNombre),
-        simple(220, u"Selección de Recurso...", u"SELECT Codigo, Nombre FROM recurso"),
-        {230,
+        simple(E::Recurso, u"Selección de Recurso...", u"SELECT Codigo, Nombre FROM recurso"),
+        {E::Nota,
          u"Selección de Nota...",
          u"SELECT codigo, asunto, fechaalta FROM nota",
          {{{u"&Contenido", u"Order by nombre", u"&Buscar por contenido", B::Nombre,
@@ -148,7 +153,7 @@ const DefinicionSeleccion definiciones[] = {
          3,
          false},
         // Series, for the series list's "Buscar".
-        {291,
+        {E::Serie,
          u"Selección de Serie...",
          u"SELECT codigo, nombre, tabla FROM serie",
          {porNombre, porCodigo},
@@ -160,7 +165,7 @@ const DefinicionSeleccion definiciones[] = {
 
 } // namespace
 
-const DefinicionSeleccion *definicionSeleccion(int entidad)
+const DefinicionSeleccion *definicionSeleccion(EntidadSeleccion entidad)
 {
     for (const DefinicionSeleccion &d : definiciones) {
         if (d.entidad == entidad)

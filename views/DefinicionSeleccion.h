@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EntidadSeleccion.h"
+
 #include "Parametros.h"
 
 #include <QString>
@@ -38,10 +40,10 @@ struct ColumnaSeleccion
     int ancho = 0;
 };
 
-// One record kind the lookup dialog offers, by entity number.
+// One record kind the lookup dialog offers.
 struct DefinicionSeleccion
 {
-    int entidad = 0;
+    EntidadSeleccion entidad = EntidadSeleccion::Ninguna;
     QStringView titulo;
     QStringView consultaBase; // without ordering
     std::array<OpcionSeleccion, 4> opciones {};
@@ -52,7 +54,7 @@ struct DefinicionSeleccion
 };
 
 // The definition of entity `entidad`, or nullptr when the dialog does not know it.
-const DefinicionSeleccion *definicionSeleccion(int entidad);
+const DefinicionSeleccion *definicionSeleccion(EntidadSeleccion entidad);
 
 // Mask of the date search box: day/month/year with the slashes fixed.
 inline constexpr QStringView mascaraFechaSeleccion = u"99/99/0000;_";

@@ -91,7 +91,7 @@ TformLista::TformLista(DefinicionLista definicion, QWidget *parent)
     , tabla_(md().*definicion_.tabla)
 {
     setObjectName(definicion_.ventana.isEmpty() ? definicion_.clase : definicion_.ventana);
-    seleccionar = [](int entidad, QWidget *padre) {
+    seleccionar = [](EntidadSeleccion entidad, QWidget *padre) {
         return abrirSeleccion(entidad, padre, true);
     };
 
@@ -557,7 +557,7 @@ void TformLista::actBuscarExecute()
 {
     if (definicion_.entidadBuscar == EntidadSeleccion::Ninguna || !seleccionar)
         return;
-    const qint64 codigo = seleccionar(static_cast<int>(definicion_.entidadBuscar), this);
+    const qint64 codigo = seleccionar(definicion_.entidadBuscar, this);
     if (codigo <= 0)
         return;
     if (definicion_.buscarRefrescaAntes)

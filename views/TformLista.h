@@ -37,7 +37,7 @@ public:
 
     // The lookup "Buscar" opens; by default the lookup dialog. Returns the chosen code, 0
     // for none.
-    std::function<qint64(int entidad, QWidget *padre)> seleccionar;
+    std::function<qint64(EntidadSeleccion entidad, QWidget *padre)> seleccionar;
 
     // Handlers, callable without their buttons.
     void FormCreate();

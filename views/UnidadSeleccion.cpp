@@ -61,7 +61,7 @@ QString tituloPorDefecto(const QString &columna)
 
 } // namespace
 
-TformSeleccion::TformSeleccion(int entidad, QWidget *parent)
+TformSeleccion::TformSeleccion(EntidadSeleccion entidad, QWidget *parent)
     : QDialog(parent)
     , entidad_(entidad)
     , definicion_(definicionSeleccion(entidad))
@@ -159,7 +159,7 @@ void TformSeleccion::crearControles()
 
 void TformSeleccion::establecerNuevoPermitido(bool permitido)
 {
-    actNuevo_->setEnabled(permitido && hayVistaEdicion(static_cast<EntidadSeleccion>(entidad_)));
+    actNuevo_->setEnabled(permitido && hayVistaEdicion(entidad_));
 }
 
 bool TformSeleccion::nuevoPermitido() const
@@ -355,12 +355,12 @@ void TformSeleccion::seleccionar()
     if (fila >= 0 && codigo != 0 && definicion_) {
         EstadoNavegacion &estado = navegacion();
         estado.codigoSeleccionado = codigo;
-        if (entidad_ == 200) {
+        if (entidad_ == EntidadSeleccion::Contacto) {
             estado.nombreSeleccionado = modelo_->texto(fila, u"nombre");
             estado.detalleSeleccionado = QStringLiteral("Email: ")
                     + modelo_->texto(fila, u"emailempresa1") + QStringLiteral(" - Móvil: ")
                     + modelo_->texto(fila, u"movilempresa1");
-        } else if (entidad_ == 210) {
+        } else if (entidad_ == EntidadSeleccion::Tercero) {
             estado.nombreSeleccionado = modelo_->texto(fila, u"nombre");
         }
     }
@@ -371,7 +371,7 @@ void TformSeleccion::ActNuevoExecute()
 {
     if (!actNuevo_->isEnabled())
         return;
-    (void)abrirVistaEdicion(static_cast<EntidadSeleccion>(entidad_), {}, this);
+    (void)abrirVistaEdicion(entidad_, {}, this);
     ActRefrescarExecute();
 }
 
@@ -450,7 +450,7 @@ bool TformSeleccion::eventFilter(QObject *objeto, QEvent *event)
     return QDialog::eventFilter(objeto, event);
 }
 
-qint64 abrirSeleccion(int entidad, QWidget *padre, bool permitirNuevo)
+qint64 abrirSeleccion(EntidadSeleccion entidad, QWidget *padre, bool permitirNuevo)
 {
     TformSeleccion dialogo(entidad, padre);
     dialogo.establecerNuevoPermitido(permitirNuevo);

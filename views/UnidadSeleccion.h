@@ -25,10 +25,10 @@ class TformSeleccion : public QDialog
 
 public:
     // `entidad` selects the kind; an unknown number gives an empty dialog.
-    explicit TformSeleccion(int entidad, QWidget *parent = nullptr);
+    explicit TformSeleccion(EntidadSeleccion entidad, QWidget *parent = nullptr);
     ~TformSeleccion() override;
 
-    int entidad() const { return entidad_; }
+    EntidadSeleccion entidad() const { return entidad_; }
     // "Nuevo" is offered unless the caller disables it; it is never enabled for a kind
     // without an edit view.
     void establecerNuevoPermitido(bool permitido);
@@ -82,7 +82,7 @@ private:
     bool abrirConsulta(const QString &sql, const Parametros &extra);
     void irAFila(int fila);
 
-    int entidad_;
+    EntidadSeleccion entidad_;
     const DefinicionSeleccion *definicion_;
 
     ModeloSeleccion *modelo_ = nullptr;
@@ -102,4 +102,4 @@ private:
 // Shows the lookup dialog of `entidad` modally over `padre` ("Nuevo" offered as
 // `permitirNuevo` says) and returns the chosen code, 0 when nothing was chosen. The outputs
 // stay in navegacion() as the dialog left them.
-qint64 abrirSeleccion(int entidad, QWidget *padre, bool permitirNuevo = true);
+qint64 abrirSeleccion(EntidadSeleccion entidad, QWidget *padre, bool permitirNuevo = true);

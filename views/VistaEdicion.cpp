@@ -33,7 +33,7 @@
 #include <algorithm>
 #include <utility>
 
-std::function<qint64(int entidad, QWidget *padre)> abrirSeleccionCodigo;
+std::function<qint64(EntidadSeleccion entidad, QWidget *padre)> abrirSeleccionCodigo;
 std::function<void(const QString &, qint64, const QString &, QWidget *)> adjuntarDocumentoRegistro;
 std::function<void(const QString &, qint64, bool, QWidget *)> verDocumentosRegistro;
 
@@ -686,7 +686,7 @@ void TformGBase::seleccionarCodigo(Campo &c)
     if (c.entidad == EntidadSeleccion::Ninguna || !abrirSeleccionCodigo)
         return;
     c.editor->setFocus();
-    const qint64 elegido = abrirSeleccionCodigo(static_cast<int>(c.entidad), this);
+    const qint64 elegido = abrirSeleccionCodigo(c.entidad, this);
     if (elegido > 0) {
         c.control->poner(elegido);
         refrescarNombre(c);

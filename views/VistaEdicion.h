@@ -31,7 +31,7 @@ struct Columna;
 // Opens the lookup dialog of entity `entidad` over `padre` and returns the chosen code (0 or
 // less: nothing chosen). Set by the program at start; while empty, "+" in a code field does
 // nothing.
-extern std::function<qint64(int entidad, QWidget *padre)> abrirSeleccionCodigo;
+extern std::function<qint64(EntidadSeleccion entidad, QWidget *padre)> abrirSeleccionCodigo;
 
 // Document management hand-off. Attaching: module name, record code and the full path of a
 // dropped file ("" when none). Viewing: module name, record code and whether deleting is

@@ -687,8 +687,8 @@ void TstArticulo::seleccionCatalogo()
     QVERIFY(elegido > 1);
     QList<int> entidades;
     QList<QWidget *> focos;
-    abrirSeleccionCodigo = [&](int e, QWidget *) {
-        entidades << e;
+    abrirSeleccionCodigo = [&](EntidadSeleccion e, QWidget *) {
+        entidades << static_cast<int>(e);
         focos << QApplication::focusWidget();
         return elegido;
     };

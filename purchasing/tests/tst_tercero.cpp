@@ -668,8 +668,8 @@ void TstTercero::formaPago()
     const qint64 giro = formaPago(u"Giro a 30 días"_s);
     QList<int> entidades;
     qint64 elegido = giro;
-    abrirSeleccionCodigo = [&](int entidad, QWidget *) {
-        entidades << entidad;
+    abrirSeleccionCodigo = [&](EntidadSeleccion entidad, QWidget *) {
+        entidades << static_cast<int>(entidad);
         return elegido;
     };
     abrir("nuevo");

@@ -473,7 +473,7 @@ void TstMenuPrincipal::disponibles()
         QVERIFY(ventana_->registrarDialogo(
                 d, [](QWidget *p) { return std::make_unique<DialogoPrueba>(p, nullptr); }));
     if (seleccion)
-        ventana_->registrarSeleccion([](int, QWidget *) {});
+        ventana_->registrarSeleccion([](EntidadSeleccion, QWidget *) {});
 
     QAction *a = ventana_->accion(accion);
     QVERIFY(a);
@@ -613,8 +613,8 @@ void TstMenuPrincipal::busquedaRapida()
         }));
     }
     QList<int> tiposPedidos;
-    ventana_->registrarSeleccion([&](int t, QWidget *padre) {
-        tiposPedidos << t;
+    ventana_->registrarSeleccion([&](EntidadSeleccion t, QWidget *padre) {
+        tiposPedidos << static_cast<int>(t);
         QCOMPARE(padre, ventana_.get());
         if (elige)
             navegacion().codigoSeleccionado = elegido;

@@ -691,8 +691,8 @@ void TstLista::buscarAbreElCodigoElegido()
     d.entidadBuscar = EntidadSeleccion::Marca;
     d.buscarRefrescaAntes = true;
     TformLista lista(d);
-    lista.seleccionar = [&](int entidad, QWidget *) {
-        return entidad == 50 ? oculta : qint64(0);
+    lista.seleccionar = [&](EntidadSeleccion entidad, QWidget *) {
+        return entidad == EntidadSeleccion::Marca ? oculta : qint64(0);
     };
     lista.rejilla()->irAFila(1);
     lista.actBuscarExecute();
@@ -701,7 +701,7 @@ void TstLista::buscarAbreElCodigoElegido()
     QCOMPARE(aperturas[0].codigo, oculta);
 
     // A code the list shows: the list moves to it and opens it.
-    lista.seleccionar = [&](int, QWidget *) {
+    lista.seleccionar = [&](EntidadSeleccion, QWidget *) {
         return acme;
     };
     lista.actBuscarExecute();

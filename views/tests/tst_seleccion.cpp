@@ -186,7 +186,7 @@ void TestSeleccion::cadaEntidadAbre()
     QFETCH(QString, titulo);
     QFETCH(QStringList, opciones);
 
-    TformSeleccion dialogo(entidad);
+    TformSeleccion dialogo(static_cast<EntidadSeleccion>(entidad));
     dialogo.show();
     QCOMPARE(dialogo.windowTitle(), titulo);
     for (int i = 0; i < 4; ++i) {
@@ -201,7 +201,8 @@ void TestSeleccion::cadaEntidadAbre()
                  qPrintable(mensajes_->registros().value(0).texto));
     }
 
-    const DefinicionSeleccion *definicion = definicionSeleccion(entidad);
+    const DefinicionSeleccion *definicion
+            = definicionSeleccion(static_cast<EntidadSeleccion>(entidad));
     QVERIFY(definicion);
     for (int i = 0; i < definicion->numOpciones; ++i) {
         const QString sql = sentenciaBusquedaSeleccion(*definicion, i);
@@ -242,7 +243,7 @@ void TestSeleccion::busquedaPorNombre()
     marcas({QStringLiteral("Sony"), QStringLiteral("Banana Tech"), QStringLiteral("Mariana"),
             QStringLiteral("O'Brien"), QStringLiteral("ANAlógica"), QStringLiteral("Anacleto")});
 
-    TformSeleccion dialogo(50);
+    TformSeleccion dialogo(EntidadSeleccion::Marca);
     dialogo.show();
     QCOMPARE(dialogo.modelo()->rowCount(), 7);
     dialogo.txtBuscar()->setText(QStringLiteral("x"));
@@ -262,7 +263,7 @@ void TestSeleccion::busquedaPorNombre()
 void TestSeleccion::pausaAntesDeBuscar()
 {
     marcas({QStringLiteral("Banana Tech"), QStringLiteral("Sony")});
-    TformSeleccion dialogo(50);
+    TformSeleccion dialogo(EntidadSeleccion::Marca);
     dialogo.show();
     QVERIFY(dialogo.timer1()->isSingleShot());
     QSignalSpy disparos(dialogo.timer1(), &QTimer::timeout);
@@ -302,7 +303,7 @@ void TestSeleccion::localizarCodigo()
     ejecutar(QStringLiteral("INSERT INTO marca (codigo, nombre) VALUES (1200, 'D'), (5, 'A'), "
                             "(120, 'C'), (12, 'B'), (3, 'E')"));
 
-    TformSeleccion dialogo(50);
+    TformSeleccion dialogo(EntidadSeleccion::Marca);
     dialogo.show();
     dialogo.elegirOpcion(1);
     QCOMPARE(dialogo.lblBuscar()->text(), QStringLiteral("&Buscar por Código"));
@@ -322,7 +323,7 @@ void TestSeleccion::cifOrdenaSinBuscar()
     ejecutar(QStringLiteral("INSERT INTO tercero (codigo, nombre, cif, tipo) VALUES "
                             "(2, 'Zeta', 'C3', 'Cliente'), (3, 'Alfa', 'A1', 'Otro'), "
                             "(4, 'Beta', 'B2', 'Proveedor')"));
-    TformSeleccion dialogo(20);
+    TformSeleccion dialogo(EntidadSeleccion::Cliente);
     dialogo.show();
     dialogo.elegirOpcion(2);
     const QList<qint64> porCif {1, 3, 2};
@@ -331,7 +332,7 @@ void TestSeleccion::cifOrdenaSinBuscar()
     dialogo.Timer1Timer();
     QCOMPARE(codigos(*dialogo.modelo()), porCif);
 
-    TformSeleccion proveedores(10);
+    TformSeleccion proveedores(EntidadSeleccion::Proveedor);
     proveedores.show();
     QCOMPARE(codigos(*proveedores.modelo()), (QList<qint64> {3, 4}));
 }
@@ -356,7 +357,7 @@ void TestSeleccion::partesDelTercero()
     datosPartes();
     navegacion().codigoTerceroLinea = tercero;
 
-    TformSeleccion dialogo(160);
+    TformSeleccion dialogo(EntidadSeleccion::Parte);
     dialogo.show();
     QCOMPARE(codigos(*dialogo.modelo()), esperados);
 
@@ -384,7 +385,7 @@ void TestSeleccion::partesPorFecha()
     datosPartes();
     navegacion().codigoTerceroLinea = 7;
 
-    TformSeleccion dialogo(160);
+    TformSeleccion dialogo(EntidadSeleccion::Parte);
     dialogo.show();
     QVERIFY(dialogo.txtBuscar()->inputMask().isEmpty());
     dialogo.elegirOpcion(3);
@@ -406,7 +407,7 @@ void TestSeleccion::partesPorFecha()
 void TestSeleccion::otraOpcionOlvidaElTexto()
 {
     marcas({QStringLiteral("Banana Tech"), QStringLiteral("Sony")});
-    TformSeleccion dialogo(50);
+    TformSeleccion dialogo(EntidadSeleccion::Marca);
     dialogo.show();
     dialogo.txtBuscar()->setText(QStringLiteral("ana"));
     dialogo.Timer1Timer();
@@ -436,7 +437,7 @@ void TestSeleccion::seleccionarFila()
             "INSERT INTO marca (codigo, nombre) VALUES (5, 'Cinco'), (9, 'Nueve'), (12, 'Doce')"));
     navegacion().codigoSeleccionado = 77;
 
-    TformSeleccion dialogo(50);
+    TformSeleccion dialogo(EntidadSeleccion::Marca);
     dialogo.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialogo));
     QCOMPARE(navegacion().codigoSeleccionado, qint64(0));
@@ -477,7 +478,7 @@ void TestSeleccion::teclasDelBuscador()
 {
     QFETCH(int, tecla);
     marcas({QStringLiteral("Sony")});
-    TformSeleccion dialogo(50);
+    TformSeleccion dialogo(EntidadSeleccion::Marca);
     dialogo.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialogo));
     QCOMPARE(QApplication::focusWidget(), dialogo.txtBuscar());
@@ -502,7 +503,7 @@ void TestSeleccion::escapeDevuelveCero()
     navegacion().codigoSeleccionado = 77;
     navegacion().nombreSeleccionado = QStringLiteral("antes");
 
-    TformSeleccion dialogo(210);
+    TformSeleccion dialogo(EntidadSeleccion::Tercero);
     dialogo.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialogo));
     QWidget *donde = enLaTabla ? static_cast<QWidget *>(dialogo.tabla()) : dialogo.txtBuscar();
@@ -556,7 +557,7 @@ void TestSeleccion::salidas()
     navegacion().nombreSeleccionado = QStringLiteral("antes");
     navegacion().detalleSeleccionado = QStringLiteral("antes");
 
-    TformSeleccion dialogo(entidad);
+    TformSeleccion dialogo(static_cast<EntidadSeleccion>(entidad));
     dialogo.show();
     dialogo.txtBuscar()->setText(QStringLiteral("O'Bri"));
     dialogo.Timer1Timer();
@@ -571,7 +572,7 @@ void TestSeleccion::salidas()
 void TestSeleccion::errores()
 {
     marcas({QStringLiteral("Banana Tech"), QStringLiteral("Sony")});
-    TformSeleccion dialogo(50);
+    TformSeleccion dialogo(EntidadSeleccion::Marca);
     dialogo.show();
     ejecutar(QStringLiteral("RENAME TABLE marca TO marca_fuera"));
     dialogo.txtBuscar()->setText(QStringLiteral("ana"));
@@ -610,7 +611,7 @@ void TestSeleccion::nuevo()
         return vista;
     });
 
-    TformSeleccion dialogo(170);
+    TformSeleccion dialogo(EntidadSeleccion::Accion);
     QVERIFY(dialogo.actNuevo()->isEnabled());
     dialogo.show();
     QCOMPARE(dialogo.modelo()->rowCount(), 0);
@@ -622,7 +623,7 @@ void TestSeleccion::nuevo()
 
     dialogo.establecerNuevoPermitido(false);
     QVERIFY(!dialogo.actNuevo()->isEnabled());
-    TformSeleccion sinVista(190);
+    TformSeleccion sinVista(EntidadSeleccion::Incidencia);
     QVERIFY(!sinVista.actNuevo()->isEnabled());
     sinVista.establecerNuevoPermitido(true);
     QVERIFY(!sinVista.actNuevo()->isEnabled());
@@ -633,7 +634,7 @@ void TestSeleccion::presentacion()
 {
     ejecutar(QStringLiteral("INSERT INTO material (codigo, nombre, codigofamilia, codigomarca, "
                             "codigomodelo, precioventa) VALUES (8, 'Taladro', 1, 1, 1, 1234.5)"));
-    TformSeleccion dialogo(30);
+    TformSeleccion dialogo(EntidadSeleccion::Articulo);
     dialogo.show();
     const ModeloSeleccion *m = dialogo.modelo();
     QCOMPARE(m->rowCount(), 1);
@@ -653,7 +654,7 @@ void TestSeleccion::presentacion()
 
     datosPartes();
     navegacion().codigoTerceroLinea = 7;
-    TformSeleccion partes(160);
+    TformSeleccion partes(EntidadSeleccion::Parte);
     partes.show();
     QCOMPARE(partes.modelo()->index(0, 2).data().toString(), QStringLiteral("15/03/2026"));
     QCOMPARE(partes.modelo()->headerData(4, Qt::Horizontal).toString(),
@@ -674,7 +675,7 @@ void TestSeleccion::anchoEnCaracteres_data()
 void TestSeleccion::anchoEnCaracteres()
 {
     QFETCH(QString, texto);
-    TformSeleccion dialogo(30);
+    TformSeleccion dialogo(EntidadSeleccion::Articulo);
     QTableView *tabla = dialogo.tabla();
     // The text, its margins on both sides and the grid line fit in a column as wide as the
     // text has characters.
