@@ -184,8 +184,7 @@ struct ValoresEnlazados
         , longitudes(n)
         , nulos(n)
     {
-        std::memset(binds.data(), 0, sizeof(MYSQL_BIND) * n);
-        std::memset(tiempos.data(), 0, sizeof(MYSQL_TIME) * n);
+        // The vectors value-initialise their elements: every bind and time starts zeroed.
     }
 
     void enlazar(size_t i, const QVariant &v)
@@ -304,8 +303,7 @@ struct BuffersResultado
         , nulos(n)
         , errores(n)
     {
-        std::memset(binds.data(), 0, sizeof(MYSQL_BIND) * n);
-        std::memset(tiempos.data(), 0, sizeof(MYSQL_TIME) * n);
+        // The vectors value-initialise their elements: every bind and time starts zeroed.
     }
 };
 
