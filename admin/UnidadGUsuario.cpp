@@ -1,5 +1,6 @@
 #include "UnidadGUsuario.h"
 
+#include "ClaveUsuario.h"
 #include "Registro.h"
 #include "UnidadModuloDatos.h"
 #include "UnidadProcedimientos.h"
@@ -56,9 +57,9 @@ void TformGUsuario::registroMostrado()
 
 bool TformGUsuario::antesDeGuardar()
 {
-    // The typed text becomes its digest; the stored digest left untouched stays as it was.
+    // The typed text is stored as its salted hash; the stored value left untouched stays.
     const auto *e = static_cast<QLineEdit *>(campo(QStringLiteral("contrasena"))->editor);
     if (e->text() != contrasenaRecordada_)
-        registro().asignar(u"contrasena", calcularMD5(e->text()).toLower());
+        registro().asignar(u"contrasena", resumirContrasena(e->text()));
     return true;
 }

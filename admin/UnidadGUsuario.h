@@ -2,7 +2,7 @@
 
 #include "TformGSimple.h"
 
-// The user edit view; the password is stored as its digest.
+// The user edit view; the password is stored as its salted hash.
 class TformGUsuario : public TformGSimple
 {
     Q_OBJECT

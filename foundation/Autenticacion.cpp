@@ -1,5 +1,6 @@
 #include "Autenticacion.h"
 
+#include "ClaveUsuario.h"
 #include "Conexion.h"
 #include "UnidadProcedimientos.h"
 
@@ -24,7 +25,7 @@ ResultadoBD<Autenticacion> autenticarUsuario(Conexion &conexion, const QString &
         return r;
     }
     const QString digest = usuario.texto(0, u"contrasena");
-    if (digest.toUpper() != calcularMD5(contrasena)) {
+    if (!contrasenaCoincide(contrasena, digest)) {
         a.resultado = Autenticacion::Resultado::ContrasenaIncorrecta;
         return r;
     }
@@ -34,5 +35,30 @@ ResultadoBD<Autenticacion> autenticarUsuario(Conexion &conexion, const QString &
     a.esAdministrador = usuario.texto(0, u"administrador") == u"S";
     a.puedeModificar = usuario.texto(0, u"modificacion") == u"S";
     a.contrasenaUsuario = digest;
+    return r;
+}
+
+ResultadoBD<QString> renovarResumen(Conexion &conexion, qint64 codigoUsuario,
+                                    const QString &contrasena, const QString &anterior)
+{
+    ResultadoBD<QString> r;
+    r.valor = anterior;
+    if (!resumenAntiguo(anterior))
+        return r;
+    const QString nuevo = resumirContrasena(contrasena);
+    if (nuevo.isEmpty())
+        return r;
+    // Only while the row still holds what was checked: a change made meanwhile is kept.
+    ResultadoEjecucion hecho;
+    if (!conexion.ejecutar(
+                u"UPDATE usuario SET contrasena = :pNueva "
+                u"WHERE codigo = :pCodigo AND contrasena = :pAnterior"_s,
+                {{u"pNueva"_s, nuevo}, {u"pCodigo"_s, codigoUsuario}, {u"pAnterior"_s, anterior}},
+                &hecho)) {
+        r.error = conexion.ultimoError();
+        return r;
+    }
+    if (hecho.filasAfectadas > 0)
+        r.valor = nuevo;
     return r;
 }

@@ -1,6 +1,7 @@
 #include "OrdenesAdmin.h"
 
 #include "AnalizadorSql.h"
+#include "ClaveUsuario.h"
 
 #include "Configuracion.h"
 #include "DatosDemo.h"
@@ -267,7 +268,7 @@ int OrdenesAdmin::crearUsuario(const LineaOrdenes &linea)
                 u":pAdministrador, :pModificacion, 'N', :pFecha, :pFecha)"_s,
                 {{u"pNick"_s, nick},
                  {u"pNombre"_s, nombre},
-                 {u"pContrasena"_s, calcularMD5(contrasena).toLower()},
+                 {u"pContrasena"_s, resumirContrasena(contrasena)},
                  {u"pAdministrador"_s, siNo(administrador)},
                  {u"pModificacion"_s, siNo(modificacion)},
                  {u"pFecha"_s, ahora}},

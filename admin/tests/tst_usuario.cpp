@@ -1,4 +1,5 @@
 #include "BaseDatosPrueba.h"
+#include "ClaveUsuario.h"
 #include "DatosSesion.h"
 #include "ListasAdministracion.h"
 #include "MensajesGrabados.h"
@@ -51,17 +52,16 @@ void TstUsuario::cleanup()
 void TstUsuario::contrasena_data()
 {
     QTest::addColumn<QString>("tecleada"); // "-": the field left as it was
-    QTest::addColumn<QString>("guardada");
-    const QString anterior = calcularMD5(u"vieja").toLower();
-    QTest::newRow("sin tocar") << u"-"_s << anterior;
-    QTest::newRow("nueva") << u"Secreta"_s << calcularMD5(u"Secreta").toLower();
-    QTest::newRow("borrada: resumen del texto vacío") << QString() << calcularMD5(u"").toLower();
+    QTest::addColumn<QString>("valida"); // the password the stored value stands for
+    QTest::newRow("sin tocar: el resumen de antes") << u"-"_s << u"vieja"_s;
+    QTest::newRow("nueva, con sal") << u"Secreta"_s << u"Secreta"_s;
+    QTest::newRow("borrada: el texto vacío, con sal") << QString() << QString();
 }
 
 void TstUsuario::contrasena()
 {
     QFETCH(QString, tecleada);
-    QFETCH(QString, guardada);
+    QFETCH(QString, valida);
     auto r = md().tUsuario.crearRegistro();
     r->append();
     r->asignar(u"nick", u"ana"_s);
@@ -77,7 +77,14 @@ void TstUsuario::contrasena()
         vista->findChild<QLineEdit *>(u"contrasena"_s)->setText(tecleada);
     QVERIFY(vista->BAceptarClick());
     QVERIFY(r->locate(r->codigo()));
-    QCOMPARE(r->texto(u"contrasena"), guardada);
+    const QString guardada = r->texto(u"contrasena");
+    if (tecleada == u"-"_s) {
+        QCOMPARE(guardada, calcularMD5(u"vieja").toLower());
+    } else {
+        QVERIFY(!resumenAntiguo(guardada));
+        QVERIFY(contrasenaCoincide(valida, guardada));
+        QVERIFY(!contrasenaCoincide(u"vieja"_s, guardada));
+    }
     QCOMPARE(r->texto(u"nombre"), u"Ana María"_s);
 }
 

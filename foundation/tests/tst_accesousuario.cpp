@@ -1,7 +1,9 @@
 #include "Autenticacion.h"
 #include "BaseDatosPrueba.h"
+#include "ClaveUsuario.h"
 #include "ComprobacionVersion.h"
 #include "RegistroSesion.h"
+#include "UnidadProcedimientos.h"
 
 #include <QTest>
 
@@ -22,6 +24,8 @@ private Q_SLOTS:
     void autenticar_data();
     void autenticar();
     void autenticarSinTabla();
+    void renovarResumen_data();
+    void renovarResumen();
     void anotarSesion_data();
     void anotarSesion();
     void anotarSesionFalla();
@@ -130,6 +134,56 @@ void TstAccesoUsuario::autenticar()
     } else {
         QVERIFY(r.valor.contrasenaUsuario.isEmpty());
     }
+}
+
+void TstAccesoUsuario::renovarResumen_data()
+{
+    QTest::addColumn<QString>("nick");
+    QTest::addColumn<QString>("contrasena");
+    QTest::addColumn<bool>("cambiadaAntes"); // another workstation changed it after the check
+    QTest::newRow("MD5 en minúsculas") << u"Ana"_s << u"secreta"_s << false;
+    QTest::newRow("MD5 en mayúsculas") << u"Luis"_s << u"clave"_s << false;
+    QTest::newRow("fuera de ASCII") << u"Iñigo"_s << u"año€"_s << false;
+    QTest::newRow("cambiada entretanto") << u"Ana"_s << u"secreta"_s << true;
+}
+
+void TstAccesoUsuario::renovarResumen()
+{
+    QFETCH(QString, nick);
+    QFETCH(QString, contrasena);
+    QFETCH(bool, cambiadaAntes);
+    Conexion &c = bd_.conexion();
+    const ResultadoBD<Autenticacion> antes = autenticarUsuario(c, nick, contrasena);
+    QVERIFY(antes.ok());
+    QCOMPARE(antes.valor.resultado, Resultado::Aceptado);
+    const QString md5 = antes.valor.contrasenaUsuario;
+    QVERIFY(resumenAntiguo(md5));
+    const QString otra = calcularMD5(u"otra"_s).toLower();
+    if (cambiadaAntes)
+        VERIFICAR_BD(c.ejecutar(u"UPDATE usuario SET contrasena = :p WHERE codigo = :c"_s,
+                                {{u"p"_s, otra}, {u"c"_s, antes.valor.codigoUsuario}}),
+                     c);
+
+    const ResultadoBD<QString> r = ::renovarResumen(c, antes.valor.codigoUsuario, contrasena, md5);
+    QVERIFY2(r.ok(), qPrintable(r.error.texto));
+    TablaResultado fila;
+    VERIFICAR_BD(c.consultar(u"SELECT contrasena FROM usuario WHERE codigo = :c"_s,
+                             {{u"c"_s, antes.valor.codigoUsuario}}, fila),
+                 c);
+    const QString guardada = fila.texto(0, u"contrasena");
+    if (cambiadaAntes) {
+        // The other workstation's change is kept.
+        QCOMPARE(guardada, otra);
+        QCOMPARE(r.valor, md5);
+        return;
+    }
+    QCOMPARE(r.valor, guardada);
+    QVERIFY(!resumenAntiguo(guardada));
+    // The same password still opens, another does not; a second renewal changes nothing.
+    QCOMPARE(autenticarUsuario(c, nick, contrasena).valor.resultado, Resultado::Aceptado);
+    QCOMPARE(autenticarUsuario(c, nick, contrasena + u"x"_s).valor.resultado,
+             Resultado::ContrasenaIncorrecta);
+    QCOMPARE(::renovarResumen(c, antes.valor.codigoUsuario, contrasena, guardada).valor, guardada);
 }
 
 void TstAccesoUsuario::autenticarSinTabla()

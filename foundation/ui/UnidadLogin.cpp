@@ -647,7 +647,11 @@ void TformInicioSesion::iniciarSesion()
     sesion.codigoUsuario = usuario.codigoUsuario;
     sesion.nombreUsuario = usuario.nombreUsuario;
     sesion.puedeModificar = usuario.puedeModificar;
-    sesion.contrasenaUsuario = usuario.contrasenaUsuario;
+    // A password still stored as its bare MD5 is stored salted from now on. Should that fail,
+    // the old form goes on working: the login does not stop for it.
+    sesion.contrasenaUsuario = renovarResumen(md().bd, usuario.codigoUsuario,
+                                              txtContrasena_->text(), usuario.contrasenaUsuario)
+                                       .valor;
     sesion.nickUsuario = nick;
 
     if (const ErrorBD error = anotarSesion(md().bd, sesion.codigoUsuario, EstadoSesion::Inicio);

@@ -1,4 +1,5 @@
 #include "BaseDatosPrueba.h"
+#include "ClaveUsuario.h"
 #include "Configuracion.h"
 #include "DescriptorTabla.h"
 #include "EjecutorScript.h"
@@ -293,7 +294,10 @@ void TstAdmin::crearUsuario()
     QCOMPARE(fila.filas(), 1);
     QCOMPARE(fila.texto(0, u"nick"), nick);
     QCOMPARE(fila.texto(0, u"nombre"), nombre);
-    QCOMPARE(fila.texto(0, u"contrasena"), resumen);
+    // Stored salted; `resumen` is the digest the same password had in the old form.
+    QVERIFY(!resumenAntiguo(fila.texto(0, u"contrasena")));
+    QVERIFY(contrasenaCoincide(contrasena, fila.texto(0, u"contrasena")));
+    QVERIFY(contrasenaCoincide(contrasena, resumen));
     QCOMPARE(fila.texto(0, u"administrador"), administrador);
     QCOMPARE(fila.texto(0, u"modificacion"), modificacion);
     QCOMPARE(fila.texto(0, u"accesoweb"), u"N"_s);
@@ -339,13 +343,15 @@ void TstAdmin::crearUsuarioRechazado()
 
     const Salida previo = ejecutar({u"crear-usuario"_s, u"admin"_s}, {u"admin"_s});
     QVERIFY2(previo.codigo == 0, qPrintable(previo.errores));
+    const QString guardada = texto(u"SELECT contrasena FROM usuario"_s);
+    QVERIFY(contrasenaCoincide(u"admin"_s, guardada));
 
     const Salida s = ejecutar(orden, contrasenas);
     QCOMPARE(s.codigo, codigo);
     QVERIFY2((codigo == 0 ? s.texto : s.errores).contains(mensaje),
              qPrintable(s.texto + s.errores));
     QCOMPARE(contar(u"usuario"_s), 1);
-    QCOMPARE(texto(u"SELECT contrasena FROM usuario"_s), u"21232f297a57a5a743894a0e4a801fc3"_s);
+    QCOMPARE(texto(u"SELECT contrasena FROM usuario"_s), guardada);
     QCOMPARE(texto(u"SELECT modificacion FROM usuario"_s), u"N"_s);
 }
 

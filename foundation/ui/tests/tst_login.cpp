@@ -1,4 +1,5 @@
 #include "BaseDatosPrueba.h"
+#include "ClaveUsuario.h"
 #include "Configuracion.h"
 #include "DatosSesion.h"
 #include "MensajesGrabados.h"
@@ -391,9 +392,14 @@ void TstLogin::iniciaConNickEnOtraMayuscula()
     QVERIFY(s.esAdministrador);
     QVERIFY(!s.puedeModificar);
     QCOMPARE(s.usuarioBD, bd_.parametros().usuario);
-    QCOMPARE(s.contrasenaUsuario,
-             QString::fromLatin1(
-                     QCryptographicHash::hash("secreta", QCryptographicHash::Md5).toHex()));
+    // The row held the bare MD5 of "secreta": the login stored the salted form instead.
+    QVERIFY(!resumenAntiguo(s.contrasenaUsuario));
+    QVERIFY(contrasenaCoincide(u"secreta"_s, s.contrasenaUsuario));
+    TablaResultado guardada;
+    VERIFICAR_BD(bd_.conexion().consultar(u"SELECT contrasena FROM usuario WHERE nick = 'ana'"_s,
+                                          guardada),
+                 bd_.conexion());
+    QCOMPARE(guardada.texto(0, u"contrasena"), s.contrasenaUsuario);
 
     TablaResultado t;
     VERIFICAR_BD(
