@@ -1,10 +1,14 @@
 #include "Registro.h"
 
 #include "DatasetTabla.h"
+#include "Formatos.h"
 #include "Mensajes.h"
+#include "TransaccionBD.h"
 
 #include <QDateTime>
 #include <QtDebug>
+
+#include <optional>
 
 namespace {
 
@@ -28,6 +32,30 @@ bool iguales(const QVariant &a, const QVariant &b)
     if (a.isNull() != b.isNull())
         return false;
     return a.isNull() || a == b;
+}
+
+bool esAuditoria(const esquema::Columna &c)
+{
+    const QLatin1String n(c.nombre);
+    return n == QLatin1String("codusuarioa") || n == QLatin1String("fechaa")
+            || n == QLatin1String("codusuariom") || n == QLatin1String("fecham");
+}
+
+// A stored value as the question shows it.
+QString textoValor(const QVariant &v)
+{
+    if (v.isNull() || !v.isValid())
+        return QString();
+    switch (v.typeId()) {
+    case QMetaType::QDateTime:
+        return formatearFechaHora(v.toDateTime());
+    case QMetaType::QDate:
+        return formatearFecha(v.toDate());
+    case QMetaType::Double:
+        return formatearNumero(v.toDouble(), QStringView());
+    default:
+        return v.toString();
+    }
 }
 
 } // namespace
@@ -281,9 +309,11 @@ bool Registro::actualizar()
     const auto &cols = dataset_.tabla().columnas;
     QString asignaciones;
     Parametros p;
+    std::vector<size_t> cambiadas;
     for (size_t k = 0; k < cols.size(); ++k) {
         if (iguales(valores_[k], originales_[k]))
             continue;
+        cambiadas.push_back(k);
         const QString nombre = QString::fromUtf8(cols[k].nombre);
         if (!asignaciones.isEmpty())
             asignaciones += QStringLiteral(", ");
@@ -296,10 +326,23 @@ bool Registro::actualizar()
     const int ic = indice(u"codigo");
     const QVariant codigoLeido = ic < 0 ? QVariant() : originales_[static_cast<size_t>(ic)];
     p.poner(QStringLiteral("pCodigoRegistro"), codigoLeido);
+    Conexion *c = dataset_.conexion();
+    // The check of what others changed and the change itself hold the row together, in the
+    // caller's transaction when there is one.
+    std::optional<TransaccionBD> transaccion;
+    if (!c->enTransaccion()) {
+        transaccion.emplace(*c);
+        if (!transaccion->abierta()) {
+            error_ = transaccion->error();
+            avisarErrorServidor();
+            return false;
+        }
+    }
+    if (!aceptarCambiosAjenos(cambiadas, codigoLeido))
+        return false;
     const QString sql = QStringLiteral("UPDATE ") + dataset_.nombreTabla() + QStringLiteral(" SET ")
             + asignaciones + QStringLiteral(" WHERE codigo = :pCodigoRegistro");
     ResultadoEjecucion r;
-    Conexion *c = dataset_.conexion();
     if (!c->ejecutar(sql, p, &r)) {
         error_ = c->ultimoError();
         avisarErrorServidor();
@@ -309,6 +352,61 @@ bool Registro::actualizar()
         // Another workstation deleted the row meanwhile.
         error_ = {0, QStringLiteral("El registro seleccionado ya no existe."), sql};
         mensajes().aviso(error_.texto);
+        return false;
+    }
+    if (transaccion && !transaccion->confirmar()) {
+        error_ = transaccion->error();
+        avisarErrorServidor();
+        return false;
+    }
+    return true;
+}
+
+bool Registro::aceptarCambiosAjenos(const std::vector<size_t> &cambiadas,
+                                    const QVariant &codigoLeido)
+{
+    const auto &cols = dataset_.tabla().columnas;
+    QString lista;
+    std::vector<size_t> comparadas;
+    for (size_t k : cambiadas) {
+        // The audit columns record who changed the row last; that two did is the point.
+        if (esAuditoria(cols[k]))
+            continue;
+        if (!lista.isEmpty())
+            lista += QStringLiteral(", ");
+        lista += u'`' + QString::fromUtf8(cols[k].nombre) + u'`';
+        comparadas.push_back(k);
+    }
+    if (comparadas.empty())
+        return true;
+    TablaResultado actual;
+    Conexion *c = dataset_.conexion();
+    if (!c->consultar(QStringLiteral("SELECT ") + lista + QStringLiteral(" FROM ")
+                              + dataset_.nombreTabla()
+                              + QStringLiteral(" WHERE codigo = :pCodigo FOR UPDATE"),
+                      {{QStringLiteral("pCodigo"), codigoLeido}}, actual)) {
+        error_ = c->ultimoError();
+        avisarErrorServidor();
+        return false;
+    }
+    // A row deleted meanwhile is told by the update that finds nothing.
+    if (actual.filas() == 0)
+        return true;
+    for (size_t i = 0; i < comparadas.size(); ++i) {
+        const size_t k = comparadas[i];
+        const QVariant guardado = convertir(cols[k], actual.columna(static_cast<int>(i)).valor(0));
+        // Unchanged since it was read, or already holding what this buffer writes: no clash.
+        if (iguales(guardado, originales_[k]) || iguales(guardado, valores_[k]))
+            continue;
+        const QString pregunta
+                = QStringLiteral("Otro puesto ha modificado este registro mientras lo "
+                                 "editaba (campo: ")
+                + etiquetaDe(cols[k]) + QStringLiteral(", valor actual: ") + textoValor(guardado)
+                + QStringLiteral("). ¿Desea guardar sus cambios de todas formas?");
+        if (mensajes().preguntaSiNo(pregunta))
+            return true;
+        // Kept open with what was typed; the user has been asked, nothing more to say.
+        error_ = {0, QString(), QString()};
         return false;
     }
     return true;

@@ -68,6 +68,11 @@ private:
     bool comprobarRequeridos();
     bool insertar();
     bool actualizar();
+    // Before an update: for each column about to be written (audit columns aside) that another
+    // connection changed since it was read, and not to the value written now, asks whether to
+    // store anyway. The row stays locked (FOR UPDATE) in the update's transaction. False when
+    // the user said no (error() empty) or the read failed (reported).
+    bool aceptarCambiosAjenos(const std::vector<size_t> &cambiadas, const QVariant &codigoLeido);
     void avisarErrorServidor();
 
     const DatasetTabla &dataset_;

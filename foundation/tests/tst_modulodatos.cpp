@@ -29,6 +29,8 @@ private Q_SLOTS:
     void valoresDerivados_data();
     void valoresDerivados();
     void buffersIndependientes();
+    void cambioAjeno_data();
+    void cambioAjeno();
 
 private:
     qint64 marcaNueva(const QString &nombre);
@@ -318,6 +320,73 @@ void TstModuloDatos::buffersIndependientes()
     QCOMPARE(t.filas(), 2);
     QCOMPARE(t.columna(0).texto(0), u"Exterior editada"_s);
     QCOMPARE(t.columna(0).texto(1), u"Interior"_s);
+}
+
+void TstModuloDatos::cambioAjeno_data()
+{
+    QTest::addColumn<QString>("columnaOtro"); // what the other workstation changes
+    QTest::addColumn<QString>("valorOtro");
+    QTest::addColumn<int>("respuesta"); // -1: no question; 0: No; 1: Yes
+    QTest::addColumn<QString>("nombreFinal");
+    QTest::addColumn<QString>("observacionFinal");
+    // The brand starts with observation "obs".
+    QTest::newRow("el mismo campo, se guarda")
+            << u"nombre"_s << u"Otra"_s << 1 << u"Nuestra"_s << u"obs"_s;
+    QTest::newRow("el mismo campo, no se guarda")
+            << u"nombre"_s << u"Otra"_s << 0 << u"Otra"_s << u"obs"_s;
+    QTest::newRow("otro campo: los dos se quedan")
+            << u"observacion"_s << u"Suya"_s << -1 << u"Nuestra"_s << u"Suya"_s;
+    QTest::newRow("el mismo valor")
+            << u"nombre"_s << u"Nuestra"_s << -1 << u"Nuestra"_s << u"obs"_s;
+}
+
+void TstModuloDatos::cambioAjeno()
+{
+    QFETCH(QString, columnaOtro);
+    QFETCH(QString, valorOtro);
+    QFETCH(int, respuesta);
+    QFETCH(QString, nombreFinal);
+    QFETCH(QString, observacionFinal);
+    const qint64 codigo = marcaNueva(u"Primera"_s);
+    auto r = md().tMarca.crearRegistro();
+    QVERIFY(r->locate(codigo));
+    QVERIFY(r->edit());
+    r->asignar(u"nombre", u"Nuestra"_s);
+    // Another workstation, on a connection of its own, stores its change first.
+    VERIFICAR_BD(bd_.conexion().ejecutar(u"UPDATE marca SET "_s + columnaOtro
+                                                 + u" = :v, fecham = NOW() WHERE codigo = :c"_s,
+                                         {{u"v"_s, valorOtro}, {u"c"_s, codigo}}),
+                 bd_.conexion());
+
+    MensajesGrabados m;
+    if (respuesta >= 0)
+        m.responder(respuesta == 1);
+    QCOMPARE(r->post(), respuesta != 0);
+    if (respuesta >= 0)
+        QCOMPARE(m.textos(Mensajes::Tipo::PreguntaSiNo),
+                 QStringList {u"Otro puesto ha modificado este registro mientras lo editaba "
+                              u"(campo: Nombre, valor actual: Otra). ¿Desea guardar sus cambios "
+                              u"de todas formas?"_s});
+    else
+        QVERIFY(m.registros().isEmpty());
+    if (respuesta == 0) {
+        // Refused: the buffer keeps what was typed, still being edited, and nothing else said.
+        QCOMPARE(r->estado(), Registro::Estado::Editar);
+        QCOMPARE(r->texto(u"nombre"), u"Nuestra"_s);
+        QCOMPARE(m.registros().size(), 1);
+    }
+    TablaResultado t;
+    VERIFICAR_BD(
+            bd_.conexion().consultar(u"SELECT nombre, observacion FROM marca WHERE codigo = :c"_s,
+                                     {{u"c"_s, codigo}}, t),
+            bd_.conexion());
+    QCOMPARE(t.texto(0, u"nombre"), nombreFinal);
+    QCOMPARE(t.texto(0, u"observacion"), observacionFinal);
+    // No lock is left behind: the other workstation can write again at once.
+    VERIFICAR_BD(
+            bd_.conexion().ejecutar(u"UPDATE marca SET observacion = 'luego' WHERE codigo = :c"_s,
+                                    {{u"c"_s, codigo}}),
+            bd_.conexion());
 }
 
 QTEST_GUILESS_MAIN(TstModuloDatos)
