@@ -224,6 +224,7 @@ private Q_SLOTS:
     void fechaVaciaAbreEnHoy();
     void numeroFormateadoAlSalir();
     void requeridoConEtiquetaDelCampo();
+    void cambioDeOtroPuesto();
 
 private:
     qint64 marca(const QString &nombre);
@@ -813,6 +814,35 @@ void TstVistaEdicion::requeridoConEtiquetaDelCampo()
              QStringList {u"El campo 'Nota' debe tener un valor."_s});
     QCOMPARE(QApplication::focusWidget()->objectName(), u"nombre"_s);
     QCOMPARE(contar(u"nota"_s), 0);
+}
+
+void TstVistaEdicion::cambioDeOtroPuesto()
+{
+    const qint64 codigo = marca(u"Acme"_s);
+    abrir("modificar", codigo);
+    VistaMarca vista;
+    vista.preparar(apertura);
+    mostrar(vista);
+    auto *nombre = vista.findChild<QLineEdit *>(u"nombre"_s);
+    nombre->setText(u"Acme Ibérica"_s);
+    VERIFICAR_BD(bd_.conexion().ejecutar(u"UPDATE marca SET nombre = 'Acme S.A.' WHERE codigo = "_s
+                                         + QString::number(codigo)),
+                 bd_.conexion());
+    const QString pregunta = u"Otro puesto ha modificado este registro mientras lo editaba (campo: "
+                             u"Nombre, valor actual: Acme S.A.). ¿Desea guardar sus cambios de "
+                             u"todas formas?"_s;
+    // No: the view stays open with what was typed.
+    mensajes_->responder(false);
+    QVERIFY(!vista.BAceptarClick());
+    QCOMPARE(mensajes_->textos(Mensajes::Tipo::PreguntaSiNo), QStringList {pregunta});
+    QVERIFY(vista.isVisible());
+    QCOMPARE(nombre->text(), u"Acme Ibérica"_s);
+    // Yes: stored.
+    mensajes_->responder(true);
+    QVERIFY(vista.BAceptarClick());
+    auto r = md().tMarca.crearRegistro();
+    QVERIFY(r->locate(codigo));
+    QCOMPARE(r->texto(u"nombre"), u"Acme Ibérica"_s);
 }
 
 QTEST_MAIN(TstVistaEdicion)
