@@ -350,3 +350,27 @@ QString textoCodigoPostal(const QString &cp)
         return cp;
     return t.rightJustified(5, u'0');
 }
+
+qsizetype contarCaracteres(QStringView texto)
+{
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        if (texto[i].isHighSurrogate() && i + 1 < texto.size() && texto[i + 1].isLowSurrogate())
+            ++i;
+        ++n;
+    }
+    return n;
+}
+
+QString cortarCaracteres(const QString &texto, qsizetype maximo)
+{
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        if (n == maximo)
+            return texto.left(i);
+        if (texto[i].isHighSurrogate() && i + 1 < texto.size() && texto[i + 1].isLowSurrogate())
+            ++i;
+        ++n;
+    }
+    return texto;
+}

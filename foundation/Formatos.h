@@ -60,3 +60,9 @@
 // A postcode as it is written, five digits with its leading zeros ("8001" gives "08001"); a
 // text that is not a whole number is left as it is, "" stays "".
 [[nodiscard]] QString textoCodigoPostal(const QString &cp);
+
+// The characters of `texto` as the server counts them in a varchar: Unicode code points, a
+// pair of UTF-16 surrogates being one.
+[[nodiscard]] qsizetype contarCaracteres(QStringView texto);
+// `texto` cut to its first `maximo` characters (code points), never splitting a pair.
+[[nodiscard]] QString cortarCaracteres(const QString &texto, qsizetype maximo);

@@ -91,10 +91,9 @@ QVariant Registro::convertir(const esquema::Columna &c, const QVariant &v) const
     case esquema::Tipo::Real:
         return textoVacio ? QVariant() : QVariant(v.toDouble());
     case esquema::Tipo::Texto: {
-        QString s = v.toString();
-        if (c.tamano > 0 && s.size() > c.tamano)
-            s.truncate(c.tamano);
-        return s;
+        // As the server counts: characters, an emoji being one and never cut in half.
+        const QString s = v.toString();
+        return c.tamano > 0 ? cortarCaracteres(s, c.tamano) : s;
     }
     case esquema::Tipo::TextoLargo:
         return v.toString();

@@ -12,10 +12,29 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QValidator>
 
 #include <algorithm>
 
 namespace {
+
+// Refuses an edit that leaves more than `maximo` characters, counted as the server counts them
+// (an emoji is one): what would not fit is refused whole, never cut in half.
+class LimiteCaracteres : public QValidator
+{
+public:
+    LimiteCaracteres(qsizetype maximo, QObject *padre)
+        : QValidator(padre)
+        , maximo_(maximo)
+    { }
+    State validate(QString &texto, int &) const override
+    {
+        return contarCaracteres(texto) <= maximo_ ? Acceptable : Invalid;
+    }
+
+private:
+    qsizetype maximo_;
+};
 
 // A date picker at its minimum shows this blank text and stands for an empty column.
 const QDate fechaVacia(1899, 12, 30);
@@ -303,7 +322,7 @@ std::unique_ptr<EditorCampo> EditorCampo::crear(TipoEditor tipo, const esquema::
     case TipoEditor::Contrasena: {
         auto *e = new QLineEdit(padre);
         if (tamano > 0) {
-            e->setMaxLength(tamano);
+            e->setValidator(new LimiteCaracteres(tamano, e));
             e->setMinimumWidth(letra * std::clamp(tamano, 4, 50) + 12);
         }
         if (ancho > 0)
@@ -330,8 +349,8 @@ std::unique_ptr<EditorCampo> EditorCampo::crear(TipoEditor tipo, const esquema::
         if (tamano > 0) {
             QObject::connect(e, &QPlainTextEdit::textChanged, e, [e, tamano] {
                 const QString t = e->toPlainText();
-                if (t.size() > tamano) {
-                    e->setPlainText(t.left(tamano));
+                if (contarCaracteres(t) > tamano) {
+                    e->setPlainText(cortarCaracteres(t, tamano));
                     e->moveCursor(QTextCursor::End);
                 }
             });
@@ -346,7 +365,7 @@ std::unique_ptr<EditorCampo> EditorCampo::crear(TipoEditor tipo, const esquema::
         e->addItems(valores);
         e->setInsertPolicy(QComboBox::NoInsert);
         if (tipo == TipoEditor::ListaAbierta && tamano > 0)
-            e->lineEdit()->setMaxLength(tamano);
+            e->setValidator(new LimiteCaracteres(tamano, e));
         e->setMinimumWidth(letra * 20);
         editor = e;
         break;

@@ -13,6 +13,8 @@ class TstFormatos : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void caracteres_data();
+    void caracteres();
     void formatearNumero_data();
     void formatearNumero();
     void analizarNumero_data();
@@ -204,6 +206,37 @@ void TstFormatos::fechasYHoras()
     QCOMPARE(formatearFechaHora(QDateTime(QDate(1999, 12, 31), QTime(23, 59, 58))),
              u"31/12/1999 23:59:58"_s);
     QCOMPARE(formatearFechaHora(QDateTime()), QString());
+}
+
+void TstFormatos::caracteres_data()
+{
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<qsizetype>("cuenta");
+    QTest::addColumn<qsizetype>("maximo");
+    QTest::addColumn<QString>("cortado");
+    const QString cara = u"😀"_s; // two UTF-16 units, one character
+    QTest::newRow("ascii") << u"abcdef"_s << qsizetype(6) << qsizetype(4) << u"abcd"_s;
+    QTest::newRow("acentos") << u"ñandú"_s << qsizetype(5) << qsizetype(5) << u"ñandú"_s;
+    QTest::newRow("emojis enteros")
+            << cara.repeated(3) << qsizetype(3) << qsizetype(2) << cara.repeated(2);
+    QTest::newRow("nunca medio emoji")
+            << (u"ab"_s + cara) << qsizetype(3) << qsizetype(2) << u"ab"_s;
+    QTest::newRow("cabe justo") << (u"ab"_s + cara) << qsizetype(3) << qsizetype(3)
+                                << (u"ab"_s + cara);
+    QTest::newRow("vacío") << QString() << qsizetype(0) << qsizetype(3) << QString();
+    // A lone surrogate (broken text) counts as one character of its own.
+    QTest::newRow("suelto") << QString(QChar(0xD83D)) << qsizetype(1) << qsizetype(1)
+                            << QString(QChar(0xD83D));
+}
+
+void TstFormatos::caracteres()
+{
+    QFETCH(QString, texto);
+    QFETCH(qsizetype, cuenta);
+    QFETCH(qsizetype, maximo);
+    QFETCH(QString, cortado);
+    QCOMPARE(contarCaracteres(texto), cuenta);
+    QCOMPARE(cortarCaracteres(texto, maximo), cortado);
 }
 
 QTEST_GUILESS_MAIN(TstFormatos)

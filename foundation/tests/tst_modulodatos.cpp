@@ -29,6 +29,7 @@ private Q_SLOTS:
     void valoresDerivados_data();
     void valoresDerivados();
     void buffersIndependientes();
+    void emojisEnteros();
     void cambioAjeno_data();
     void cambioAjeno();
 
@@ -320,6 +321,30 @@ void TstModuloDatos::buffersIndependientes()
     QCOMPARE(t.filas(), 2);
     QCOMPARE(t.columna(0).texto(0), u"Exterior editada"_s);
     QCOMPARE(t.columna(0).texto(1), u"Interior"_s);
+}
+
+void TstModuloDatos::emojisEnteros()
+{
+    // A hundred characters fit a varchar(100) however many UTF-16 units they take; one more is
+    // cut as a whole character, never half of one (which the server would store as "?").
+    const QString cara = u"😀"_s;
+    for (const int n : {100, 101}) {
+        auto r = md().tMarca.crearRegistro();
+        r->append();
+        r->asignar(u"nombre", cara.repeated(n));
+        QCOMPARE(r->texto(u"nombre"), cara.repeated(100));
+        QVERIFY(r->post());
+        TablaResultado t;
+        VERIFICAR_BD(bd_.conexion().consultar(u"SELECT nombre, CHAR_LENGTH(nombre) n FROM marca "
+                                              u"WHERE codigo = :c"_s,
+                                              {{u"c"_s, r->codigo()}}, t),
+                     bd_.conexion());
+        QCOMPARE(t.texto(0, u"nombre"), cara.repeated(100));
+        QCOMPARE(t.entero(0, u"n"), 100);
+        VERIFICAR_BD(bd_.conexion().ejecutar(u"DELETE FROM marca WHERE codigo = :c"_s,
+                                             {{u"c"_s, r->codigo()}}),
+                     bd_.conexion());
+    }
 }
 
 void TstModuloDatos::cambioAjeno_data()

@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -706,6 +707,14 @@ void TestExportacion::dialogoGuardar()
     bool soloLectura = true;
     bool preguntaSobrescribir = false;
     bool redimensionable = false;
+    // As the user would: typed into the name box. selectFile() leaves the box alone while it
+    // has the focus, which it gets at a moment of its own.
+    const auto escribirNombre = [](QFileDialog &dialogo) {
+        if (auto *nombre = dialogo.findChild<QLineEdit *>(u"fileNameEdit"_s))
+            nombre->setText(u"otro"_s);
+        else
+            dialogo.selectFile(u"otro"_s);
+    };
     bool visto = false;
     QTimer sondeo;
     sondeo.setInterval(10);
@@ -717,7 +726,7 @@ void TestExportacion::dialogoGuardar()
             // The dialog reads its folder in the background and may rewrite the name when it
             // is done: accept once the name chosen is the one it shows.
             if (QFileInfo(dialogo->selectedFiles().value(0)).completeBaseName() != u"otro"_s) {
-                dialogo->selectFile(u"otro"_s);
+                escribirNombre(*dialogo);
                 return;
             }
             sondeo.stop();
@@ -735,7 +744,7 @@ void TestExportacion::dialogoGuardar()
         preguntaSobrescribir = !dialogo->testOption(QFileDialog::DontConfirmOverwrite);
         redimensionable = dialogo->isSizeGripEnabled();
         dialogo->selectNameFilter(u"Todos los ficheros (*.*)"_s);
-        dialogo->selectFile(u"otro"_s);
+        escribirNombre(*dialogo);
     });
     sondeo.start();
     const QString elegido = ExportadorLista::dialogoGuardar(peticion);

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -225,6 +226,7 @@ private Q_SLOTS:
     void numeroFormateadoAlSalir();
     void requeridoConEtiquetaDelCampo();
     void cambioDeOtroPuesto();
+    void limiteEnCaracteres();
 
 private:
     qint64 marca(const QString &nombre);
@@ -843,6 +845,35 @@ void TstVistaEdicion::cambioDeOtroPuesto()
     auto r = md().tMarca.crearRegistro();
     QVERIFY(r->locate(codigo));
     QCOMPARE(r->texto(u"nombre"), u"Acme Ibérica"_s);
+}
+
+void TstVistaEdicion::limiteEnCaracteres()
+{
+    abrir("nuevo");
+    VistaMarca vista;
+    vista.preparar(apertura);
+    mostrar(vista);
+    auto *nombre = vista.findChild<QLineEdit *>(u"nombre"_s);
+    const QString cara = u"😀"_s;
+    // A key that types text outside ASCII, as an input method sends it.
+    const auto teclear = [nombre](const QString &texto) {
+        QKeyEvent pulsada(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, texto);
+        QApplication::sendEvent(nombre, &pulsada);
+    };
+    nombre->setFocus();
+    // A hundred emojis in varchar(100): two hundred UTF-16 units, all taken.
+    nombre->setText(cara.repeated(99));
+    nombre->end(false);
+    teclear(cara);
+    QCOMPARE(nombre->text(), cara.repeated(100));
+    // The hundred-and-first is refused whole, never split.
+    teclear(cara);
+    teclear(u"a"_s);
+    QCOMPARE(nombre->text(), cara.repeated(100));
+    QVERIFY(vista.BAceptarClick());
+    auto r = md().tMarca.crearRegistro();
+    QVERIFY(r->locate(vista.registro().codigo()));
+    QCOMPARE(r->texto(u"nombre"), cara.repeated(100));
 }
 
 QTEST_MAIN(TstVistaEdicion)
