@@ -385,7 +385,10 @@ bool Conexion::abrir()
                             bd.isEmpty() ? nullptr : bd.constData(), parametros_.puerto,
                             porSocket ? socket.constData() : nullptr, CLIENT_FOUND_ROWS)) {
         error_.numero = mysql_errno(m);
-        error_.texto = decodificarMensajeServidor(mysql_error(m));
+        error_.texto = explicarErrorBD(error_.numero, decodificarMensajeServidor(mysql_error(m)),
+                                       porSocket ? parametros_.socket
+                                                 : parametros_.servidor + u':'
+                                                       + QString::number(parametros_.puerto));
         error_.sentencia.clear();
         mysql_close(m);
         return false;
@@ -420,7 +423,7 @@ bool Conexion::asegurarConexion(QStringView sql)
 void Conexion::anotarErrorConexion(QStringView sql)
 {
     error_.numero = mysql_errno(mysql_);
-    error_.texto = decodificarMensajeServidor(mysql_error(mysql_));
+    error_.texto = explicarErrorBD(error_.numero, decodificarMensajeServidor(mysql_error(mysql_)));
     error_.sentencia = sql.toString();
     if (esErrorDeConexion(error_.numero))
         perdida_ = true;
@@ -495,7 +498,14 @@ bool Conexion::ejecutarInterno(QStringView sql, const Parametros &parametros,
     }
     auto fallo = [&]() {
         error_.numero = mysql_stmt_errno(st.get());
-        error_.texto = decodificarMensajeServidor(mysql_stmt_error(st.get()));
+        QString texto = decodificarMensajeServidor(mysql_stmt_error(st.get()));
+        // A statement cut off while its rows are read (cancelled, timed out) leaves the error
+        // on the connection rather than on the statement.
+        if (error_.numero == 0) {
+            error_.numero = mysql_errno(mysql_);
+            texto = decodificarMensajeServidor(mysql_error(mysql_));
+        }
+        error_.texto = explicarErrorBD(error_.numero, texto);
         error_.sentencia = sql.toString();
         if (esErrorDeConexion(error_.numero))
             perdida_ = true;

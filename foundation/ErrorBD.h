@@ -19,6 +19,13 @@ struct ErrorBD
     }
 };
 
+// The text a user is shown for error `numero` of the server or client library: for the faults
+// of the connection, the lock waits and the cancelled statements a Spanish sentence first, then
+// the server's own text; any other error, the server's text as it is. `destino` names the
+// server the connection was going to ("servidor:puerto" or the socket).
+[[nodiscard]] QString explicarErrorBD(unsigned int numero, const QString &textoServidor,
+                                      const QString &destino = {});
+
 // A value read from the database together with the failure that prevented reading it.
 // When `error.hay()` the value is the type's default.
 template<typename T>

@@ -2,6 +2,11 @@
 #include "EjecutorScript.h"
 
 #include <QTest>
+#include <QThread>
+
+#include <thread>
+
+using namespace Qt::StringLiterals;
 
 // The database layer against a real server: binding, typed results, errors, reconnection.
 class TstConexion : public QObject
@@ -22,6 +27,8 @@ private Q_SLOTS:
     void scriptInformaDeLaSentenciaFallida();
     void conexionPerdidaSeRecupera();
     void sentenciaNoPreparable();
+    void erroresEnCastellano_data();
+    void erroresEnCastellano();
 
 private:
     BaseDatosPrueba bd_;
@@ -222,6 +229,90 @@ void TstConexion::sentenciaNoPreparable()
     QCOMPARE(r.columna(0).texto(0), u"t"_qs);
     VERIFICAR_BD(c.consultar(u"OPTIMIZE TABLE t", r), c);
     QVERIFY(r.filas() >= 1);
+}
+
+void TstConexion::erroresEnCastellano_data()
+{
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<QList<unsigned int>>("numeros");
+    QTest::addColumn<QString>("frase");
+    QTest::newRow("sin servidor") << u"servidor"_s << QList<unsigned int> {2002, 2003}
+                                  << u"No se puede conectar con el servidor de base de datos "
+                                     u"127.0.0.1:1."_s;
+    QTest::newRow("conexión perdida")
+            << u"perdida"_s << QList<unsigned int> {2006, 2013}
+            << u"Se ha perdido la conexión con el servidor de base de datos."_s;
+    QTest::newRow("registro bloqueado")
+            << u"bloqueo"_s << QList<unsigned int> {1205}
+            << u"Otro puesto tiene bloqueado este registro; inténtelo de nuevo en unos segundos."_s;
+    QTest::newRow("tiempo agotado") << u"tiempo"_s << QList<unsigned int> {1969}
+                                    << u"La operación ha tardado demasiado y se ha cancelado."_s;
+    QTest::newRow("cancelada") << u"cancelada"_s << QList<unsigned int> {1317}
+                               << u"La operación se ha cancelado."_s;
+}
+
+void TstConexion::erroresEnCastellano()
+{
+    QFETCH(QString, caso);
+    QFETCH(QList<unsigned int>, numeros);
+    QFETCH(QString, frase);
+    Conexion c;
+    Conexion otra;
+    VERIFICAR_BD(otra.conectar(bd_.parametros()), otra);
+    TablaResultado r;
+    bool ok = true;
+    if (caso == u"servidor"_s) {
+        ParametrosConexion p = bd_.parametros();
+        p.servidor = u"127.0.0.1"_s;
+        p.socket.clear();
+        p.puerto = 1;
+        ok = c.conectar(p);
+    } else {
+        VERIFICAR_BD(c.conectar(bd_.parametros()), c);
+        VERIFICAR_BD(c.consultar(u"SELECT CONNECTION_ID()", r), c);
+        const QString id = QString::number(r.columna(0).entero(0));
+        if (caso == u"perdida"_s) {
+            VERIFICAR_BD(otra.ejecutar(u"KILL CONNECTION " + id), otra);
+            ok = c.consultar(u"SELECT 1", r);
+        } else if (caso == u"bloqueo"_s) {
+            VERIFICAR_BD(otra.ejecutar(u"INSERT INTO t (codigo, e) VALUES (1, 1)"), otra);
+            VERIFICAR_BD(otra.ejecutar(u"START TRANSACTION"), otra);
+            VERIFICAR_BD(otra.consultar(u"SELECT e FROM t WHERE codigo = 1 FOR UPDATE", r), otra);
+            VERIFICAR_BD(c.ejecutar(u"SET SESSION innodb_lock_wait_timeout = 1"), c);
+            ok = c.ejecutar(u"UPDATE t SET e = 2 WHERE codigo = 1");
+            otra.deshacerTransaccion();
+            VERIFICAR_BD(otra.ejecutar(u"ROLLBACK"), otra);
+        } else if (caso == u"tiempo"_s) {
+            ok = c.consultar(u"SET STATEMENT max_statement_time = 0.1 FOR SELECT SLEEP(5)", r);
+        } else {
+            // Cancelled from another workstation while it runs.
+            bool hecho = true;
+            std::thread hilo([&] { hecho = c.consultar(u"SELECT SLEEP(10)", r); });
+            bool visto = false;
+            for (int i = 0; i < 500 && !visto; ++i) {
+                TablaResultado lista;
+                VERIFICAR_BD(otra.consultar(u"SELECT COUNT(*) FROM information_schema.PROCESSLIST "
+                                            u"WHERE ID = "
+                                                    + id + u" AND INFO LIKE 'SELECT SLEEP%'",
+                                            lista),
+                             otra);
+                visto = lista.columna(0).entero(0) > 0;
+                if (!visto)
+                    QThread::msleep(10);
+            }
+            VERIFICAR_BD(otra.ejecutar(u"KILL QUERY " + id), otra);
+            hilo.join();
+            QVERIFY(visto);
+            ok = hecho;
+        }
+    }
+    QVERIFY(!ok);
+    QVERIFY2(numeros.contains(c.ultimoError().numero),
+             qPrintable(QString::number(c.ultimoError().numero) + u' ' + c.ultimoError().texto));
+    // The Spanish sentence first, then what the server said.
+    QVERIFY2(c.ultimoError().texto.startsWith(frase + u"\n\n"_s),
+             qPrintable(c.ultimoError().texto));
+    QVERIFY(c.ultimoError().texto.size() > frase.size() + 2);
 }
 
 QTEST_GUILESS_MAIN(TstConexion)
