@@ -16,9 +16,11 @@
 
 namespace {
 
+// Strict SQL, and a row another workstation holds is waited for 15 seconds at most: then the
+// statement fails with 1205 and the user is told (explicarErrorBD) instead of waiting on.
 constexpr const char *modoSql
         = "SET SESSION sql_mode = 'STRICT_ALL_TABLES,ERROR_FOR_DIVISION_BY_ZERO,"
-          "NO_ENGINE_SUBSTITUTION'";
+          "NO_ENGINE_SUBSTITUTION', SESSION innodb_lock_wait_timeout = 15";
 constexpr unsigned long bufferTextoInicial = 256;
 constexpr qint64 msPorDia = 86400000;
 

@@ -310,6 +310,13 @@ void TstConexion::erroresEnCastellano()
     QVERIFY2(numeros.contains(c.ultimoError().numero),
              qPrintable(QString::number(c.ultimoError().numero) + u' ' + c.ultimoError().texto));
     // The Spanish sentence first, then what the server said.
+    if (caso == u"bloqueo"_s) {
+        // Out of the test, a lock is waited for 15 seconds, every new connection alike.
+        Conexion nueva;
+        VERIFICAR_BD(nueva.conectar(bd_.parametros()), nueva);
+        VERIFICAR_BD(nueva.consultar(u"SELECT @@SESSION.innodb_lock_wait_timeout", r), nueva);
+        QCOMPARE(r.columna(0).entero(0), 15);
+    }
     QVERIFY2(c.ultimoError().texto.startsWith(frase + u"\n\n"_s),
              qPrintable(c.ultimoError().texto));
     QVERIFY(c.ultimoError().texto.size() > frase.size() + 2);
