@@ -74,6 +74,9 @@ bool FicheroIni::guardar(const QString &ruta)
         m_error = fichero.errorString();
         return false;
     }
+    // It keeps the database passwords (scrambled, not encrypted): for its owner's eyes only,
+    // from the first byte on disk, whatever the file allowed before.
+    fichero.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QByteArray contenido = bytes();
     if (fichero.write(contenido) != contenido.size() || !fichero.commit()) {
         m_error = fichero.errorString();

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -29,6 +30,8 @@ private Q_SLOTS:
     void ficheroInexistenteEstaVacio();
     void ficheroIlegibleEsUnError();
     void guardarDondeNoSePuede();
+    void soloParaSuDueno_data();
+    void soloParaSuDueno();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -267,6 +270,39 @@ void TstFicheroIni::guardarDondeNoSePuede()
     QVERIFY(ini.establecerValor(u"A", u"B", u"c"));
     QVERIFY(!ini.guardar(bloqueo + u"/quenvalia.INI"_s));
     QVERIFY(!ini.textoError().isEmpty());
+}
+
+void TstFicheroIni::soloParaSuDueno_data()
+{
+    QTest::addColumn<bool>("existia"); // a file readable by all was there before
+    QTest::newRow("fichero nuevo") << false;
+    QTest::newRow("fichero que leían todos") << true;
+}
+
+void TstFicheroIni::soloParaSuDueno()
+{
+    QFETCH(bool, existia);
+    const QString ruta = m_dir->filePath(u"quenvalia.INI"_s);
+    if (existia) {
+        QFile previo(ruta);
+        QVERIFY(previo.open(QIODevice::WriteOnly));
+        previo.write("[Base de datos]\r\n");
+        previo.close();
+        QVERIFY(previo.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                      | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    }
+    FicheroIni ini;
+    QVERIFY(ini.cargar(ruta));
+    QVERIFY(ini.establecerValor(u"Base de datos", u"Servidor", u"127.0.0.1"));
+    QVERIFY(ini.guardar(ruta));
+    // Mode 0600: it keeps the database passwords.
+    const QFileDevice::Permissions otros = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+            | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther
+            | QFileDevice::ExeOther | QFileDevice::ExeOwner;
+    const QFileDevice::Permissions p = QFileInfo(ruta).permissions();
+    QVERIFY(p & QFileDevice::ReadOwner);
+    QVERIFY(p & QFileDevice::WriteOwner);
+    QCOMPARE(p & otros, QFileDevice::Permissions());
 }
 
 QTEST_GUILESS_MAIN(TstFicheroIni)
