@@ -2,6 +2,7 @@
 
 #include "EstadoNavegacion.h"
 #include "FicheroIni.h"
+#include "Mensajes.h"
 #include "Windows1252.h"
 
 #include <QCoreApplication>
@@ -30,7 +31,17 @@ std::optional<QString> leerValor(QStringView seccion, QStringView clave)
         qWarning("No se puede leer %s: %s", qPrintable(ruta), qPrintable(fichero.textoError()));
         return std::nullopt;
     }
-    return fichero.valor(seccion, clave);
+    std::optional<QString> valor = fichero.valor(seccion, clave);
+    // A NUL cannot be typed into a setting: the file was damaged or edited by other means, and
+    // the value would be cut wherever it is used. It is not taken, and the user is told which.
+    if (valor && valor->contains(QChar(0))) {
+        mensajes().aviso(QStringLiteral("El valor de la clave \"") + clave
+                         + QStringLiteral("\" de la sección [") + seccion
+                         + QStringLiteral("] del fichero de configuración contiene un carácter "
+                                          "nulo y no se tiene en cuenta."));
+        return std::nullopt;
+    }
+    return valor;
 }
 
 bool escribirValor(QStringView seccion, QStringView clave, QStringView valor)

@@ -1,5 +1,6 @@
 #include "Configuracion.h"
 #include "EstadoNavegacion.h"
+#include "MensajesGrabados.h"
 #include "Windows1252.h"
 
 #include <QCoreApplication>
@@ -24,6 +25,7 @@ class TstConfiguracion : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void nuloEnUnValor();
     void init();
     void cleanup();
 
@@ -522,6 +524,22 @@ void TstConfiguracion::contrasenaEscritaAMano()
 
     QVERIFY(escribirIniCadena(u"Base de datos", u"Tipo BD MySQL - Contraseña", guardada));
     QCOMPARE(leerContrasenaBD(), guardada);
+}
+
+void TstConfiguracion::nuloEnUnValor()
+{
+    escribirFichero(
+            rutaIni(),
+            QByteArray("[Base de datos]\r\nServidor=192.168.1.10\0evil\r\nPuerto=3306\r\n", 58));
+    MensajesGrabados m;
+    QCOMPARE(leerIniCadena(u"Base de datos", u"Servidor", u"localhost"_s), u"localhost"_s);
+    QCOMPARE(m.textos(Mensajes::Tipo::Aviso),
+             QStringList {u"El valor de la clave \"Servidor\" de la sección [Base de datos] del "
+                          u"fichero de configuración contiene un carácter nulo y no se tiene en "
+                          u"cuenta."_s});
+    // The other keys of the file are read as ever.
+    QCOMPARE(leerIniEntero(u"Base de datos", u"Puerto", 0), 3306);
+    QCOMPARE(m.registros().size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TstConfiguracion)
