@@ -119,7 +119,6 @@ const TformGSimple::Definicion &definicion()
     return d;
 }
 
-const QColor colorFoco(192, 220, 192);
 // Characters a barcode may be typed with.
 constexpr int longitudCodigoBarras = 13;
 
@@ -130,13 +129,6 @@ std::optional<double> numero(const QLineEdit *campo)
     if (texto.isEmpty())
         return 0.0;
     return analizarNumero(texto);
-}
-
-// Focus leaving for another field of the view, not because the window lost it.
-bool saleAOtroCampo(const QEvent *evento)
-{
-    const Qt::FocusReason razon = static_cast<const QFocusEvent *>(evento)->reason();
-    return razon != Qt::ActiveWindowFocusReason && razon != Qt::PopupFocusReason;
 }
 
 } // namespace
@@ -358,13 +350,13 @@ bool TformGArticulo::eventFilter(QObject *objeto, QEvent *evento)
             return teclaCalculo(campo, static_cast<QKeyEvent *>(evento));
         case QEvent::FocusIn: {
             QPalette p = pnlCalculo->palette();
-            p.setColor(QPalette::Base, colorFoco);
+            p.setColor(QPalette::Base, colorFocoCampo());
             campo->setPalette(p);
             break;
         }
         case QEvent::FocusOut:
             campo->setPalette(pnlCalculo->palette());
-            if (campo == txtDescuento && saleAOtroCampo(evento))
+            if (campo == txtDescuento && focoSaleAOtroCampo(evento))
                 txtDescuentoExit();
             break;
         default:

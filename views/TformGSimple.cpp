@@ -169,7 +169,7 @@ TformGSimple::TformGSimple(const DatasetTabla &dataset, const Definicion &d, QWi
             c.alPulsarMas = [this, regla = cv.alPulsarMas] {
                 regla(*this);
             };
-        if (c.tipo == Editor::Multilinea && (cv.lineas > 0 || cv.expandir)) {
+        if (c.control->tipo() == Editor::Multilinea && (cv.lineas > 0 || cv.expandir)) {
             c.editor->setMinimumHeight(fontMetrics().lineSpacing() * std::max(cv.lineas, 4) + 12);
             c.editor->setMaximumHeight(cv.expandir ? QWIDGETSIZE_MAX : c.editor->minimumHeight());
         }
@@ -178,12 +178,9 @@ TformGSimple::TformGSimple(const DatasetTabla &dataset, const Definicion &d, QWi
         orden.push_back(c.editor);
 
         // A text alone in a group or page named after it needs no caption of its own.
-        const bool sinEtiqueta = c.tipo == Editor::Multilinea && !cv.etiqueta
-                && ((cv.grupo && deUtf8(cv.grupo).trimmed() == c.etiqueta)
-                    || (!cv.grupo && cv.pestana && deUtf8(cv.pestana) == c.etiqueta));
-        const bool propiaEtiqueta = (c.tipo == Editor::Multilinea && !cv.grupo && cv.pestana
-                                     && deUtf8(cv.pestana) == c.etiqueta)
-                || sinEtiqueta;
+        const bool propiaEtiqueta = c.control->tipo() == Editor::Multilinea
+                && (cv.grupo ? !cv.etiqueta && deUtf8(cv.grupo).trimmed() == c.etiqueta
+                             : cv.pestana && deUtf8(cv.pestana) == c.etiqueta);
         if (cv.encima) {
             auto *etiqueta = new QLabel(deUtf8(cv.encima), this);
             etiqueta->setBuddy(c.editor);
@@ -192,7 +189,7 @@ TformGSimple::TformGSimple(const DatasetTabla &dataset, const Definicion &d, QWi
             b.filaLlena = true;
         }
         const auto [f, col] = lugar(b, cv.derecha);
-        if (c.tipo == Editor::Casilla) {
+        if (c.control->tipo() == Editor::Casilla) {
             static_cast<QAbstractButton *>(c.editor)->setText(c.etiqueta);
             b.rejilla->addLayout(fila, f, col + 1, 1, cv.abarca ? 3 - col : 1);
         } else if (propiaEtiqueta || cv.encima) {

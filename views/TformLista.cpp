@@ -407,9 +407,9 @@ bool TformLista::comprobarRegistroActual()
     return false;
 }
 
-void TformLista::ejecutarVista(const QString &modo, qint64 codigo)
+void TformLista::ejecutarVista(ModoVista modo, qint64 codigo)
 {
-    (void)abrirVistaEdicion(definicion_.vistaEdicion, AperturaVista::desdeTexto(modo, codigo),
+    (void)abrirVistaEdicion(definicion_.vistaEdicion, {modo, modo == ModoVista::Nuevo ? 0 : codigo},
                             this);
 }
 
@@ -418,7 +418,7 @@ void TformLista::ActNuevoExecute()
     if (definicion_.borrarPideDerecho && !tienePermisoModificar(definicion_.clase, true))
         return;
     const int numero = numeroFila();
-    ejecutarVista(u"nuevo"_s, 0);
+    ejecutarVista(ModoVista::Nuevo, 0);
     llenarGrid(numero);
 }
 
@@ -442,7 +442,7 @@ void TformLista::ActModificarExecute()
         }
     }
     const int numero = numeroFila();
-    ejecutarVista(u"modificar"_s, codigo);
+    ejecutarVista(ModoVista::Modificar, codigo);
     llenarGrid(numero);
 }
 
@@ -454,7 +454,7 @@ void TformLista::ActVisualizarExecute()
     }
     if (!comprobarRegistroActual())
         return;
-    ejecutarVista(u"zoom"_s, codigoActual());
+    ejecutarVista(ModoVista::Zoom, codigoActual());
 }
 
 void TformLista::ActEliminarExecute()
@@ -576,10 +576,10 @@ void TformLista::actBuscarExecute()
         return;
     const int numero = numeroFila();
     if (accion(u"ActModificar"_s)->isEnabled()) {
-        ejecutarVista(u"modificar"_s, codigo);
+        ejecutarVista(ModoVista::Modificar, codigo);
         llenarGrid(numero);
     } else {
-        ejecutarVista(u"zoom"_s, codigo);
+        ejecutarVista(ModoVista::Zoom, codigo);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DefinicionLista.h"
+#include "VistaEdicion.h"
 
 #include <QWidget>
 
@@ -81,7 +82,7 @@ protected:
 private:
     QAction *crearAccion(const QString &nombre, const QString &texto, const QString &atajo,
                          const QString &ayuda, const char *icono, void (TformLista::*manejador)());
-    void ejecutarVista(const QString &modo, qint64 codigo);
+    void ejecutarVista(ModoVista modo, qint64 codigo);
     bool filaDeDatos() const;
     QString etiquetaActual() const;
     void actualizarMarcas();

@@ -46,8 +46,6 @@ std::vector<TformGBase *> &vistasAbiertas()
     return vistas;
 }
 
-const QColor colorFoco(192, 220, 192);
-
 QString deUtf8(const char *texto)
 {
     return QString::fromUtf8(texto ? texto : "");
@@ -67,14 +65,18 @@ bool vacio(const QVariant &v)
     return v.isNull() || !v.isValid() || v.toString().isEmpty();
 }
 
-// Focus leaving for another field of the view, not because the window lost it.
-bool saleAOtroCampo(const QEvent *evento)
+} // namespace
+
+QColor colorFocoCampo()
+{
+    return QColor(192, 220, 192);
+}
+
+bool focoSaleAOtroCampo(const QEvent *evento)
 {
     const Qt::FocusReason razon = static_cast<const QFocusEvent *>(evento)->reason();
     return razon != Qt::ActiveWindowFocusReason && razon != Qt::PopupFocusReason;
 }
-
-} // namespace
 
 AperturaVista AperturaVista::desdeTexto(const QString &modo, qint64 codigo)
 {
@@ -215,7 +217,6 @@ TformGBase::Campo &TformGBase::enlazar(QWidget *editor, const QString &columna, 
                    << registro_->dataset().nombreTabla();
     c->control = EditorCampo::envolver(editor, tipo, c->descriptor);
     c->editor = editor;
-    c->tipo = c->control->tipo();
     c->etiqueta = c->descriptor ? deUtf8(c->descriptor->etiqueta) : columna;
     if (c->etiqueta.isEmpty())
         c->etiqueta = columna;
@@ -390,7 +391,7 @@ bool TformGBase::volcarCampos()
     for (auto &c : campos_) {
         const QVariant actual = c->control->mostrado();
         // A new row stores what every field shows: an unticked box is "N", not NULL.
-        const bool nuevoSinValor = modo_ == Modo::Nuevo && c->tipo == Editor::Casilla
+        const bool nuevoSinValor = modo_ == Modo::Nuevo && c->control->tipo() == Editor::Casilla
                 && registro_->esNulo(c->columna);
         if (actual == c->mostrado && !nuevoSinValor)
             continue;
@@ -604,7 +605,7 @@ bool TformGBase::eventFilter(QObject *objeto, QEvent *evento)
         break;
     case QEvent::FocusOut:
         colorear(*c, false);
-        if (saleAOtroCampo(evento)) {
+        if (focoSaleAOtroCampo(evento)) {
             c->control->alSalir();
             if (c->alSalir)
                 c->alSalir();
@@ -700,8 +701,8 @@ void TformGBase::colorear(Campo &c, bool foco)
         return;
     }
     QPalette p = c.paleta;
-    p.setColor(QPalette::Base, colorFoco);
-    p.setColor(QPalette::Button, colorFoco);
+    p.setColor(QPalette::Base, colorFocoCampo());
+    p.setColor(QPalette::Button, colorFocoCampo());
     c.editor->setPalette(p);
 }
 

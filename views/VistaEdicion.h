@@ -43,6 +43,12 @@ extern std::function<void(const QString &modulo, qint64 codigo, bool permitirBor
                           QWidget *padre)>
         verDocumentosRegistro;
 
+// The light green of the focused field.
+QColor colorFocoCampo();
+// Whether a focus-out event leaves for another field of the window, not because the window or
+// a popup took the focus: when the field's exit rules run.
+bool focoSaleAOtroCampo(const QEvent *evento);
+
 // What an edit view is asked to do.
 enum class ModoVista { Nuevo, Modificar, Zoom };
 
@@ -79,8 +85,7 @@ public:
         QString columna;
         const esquema::Columna *descriptor = nullptr;
         QWidget *editor = nullptr;
-        Editor tipo = Editor::Texto;
-        std::unique_ptr<EditorCampo> control;
+        std::unique_ptr<EditorCampo> control; // its kind: control->tipo()
         QString etiqueta; // caption, used in messages
         // Lookup of a code field and the table whose `nombre` is shown in `nombre`.
         EntidadSeleccion entidad = EntidadSeleccion::Ninguna;
