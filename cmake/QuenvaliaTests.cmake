@@ -1,7 +1,9 @@
-# quenvalia_add_test(NAME <name> SOURCES <files...> LIBS <libs...> LABELS unit|db|gui [TIMEOUT s])
+# quenvalia_add_test(NAME <name> SOURCES <files...> LIBS <libs...> LABELS unit|db|gui [TIMEOUT s]
+#                    [ALONE])
 # Tests labelled db run inside the throwaway MariaDB server fixture; gui tests run offscreen.
+# ALONE runs the test while no other runs (it stops the shared server for a while).
 function(quenvalia_add_test)
-  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "ALONE" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
@@ -13,6 +15,9 @@ function(quenvalia_add_test)
           "QUENVALIA_ESQUEMA_DIR=${PROJECT_SOURCE_DIR}/schema")
   set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT}
                        ENVIRONMENT "${env}")
+  if(T_ALONE)
+    set_tests_properties(${T_NAME} PROPERTIES RUN_SERIAL TRUE)
+  endif()
   if("db" IN_LIST T_LABELS)
     set_tests_properties(${T_NAME} PROPERTIES FIXTURES_REQUIRED servidor_mariadb)
   endif()

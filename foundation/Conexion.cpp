@@ -1,17 +1,25 @@
 #include "Conexion.h"
 
 #include "AnalizadorSql.h"
+#include "EsperaSentencia.h"
 #include "Windows1252.h"
 
 #include <QStringDecoder>
+
+#include <sys/socket.h>
 
 #include <errmsg.h>
 #include <mysql.h>
 #include <mysqld_error.h>
 
+#include <algorithm>
 #include <charconv>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -24,11 +32,40 @@ constexpr const char *modoSql
 constexpr unsigned long bufferTextoInicial = 256;
 constexpr qint64 msPorDia = 86400000;
 
-bool esErrorDeConexion(unsigned int n)
+// Whether a statement changes no data (a read, the start of a transaction), so that running it
+// again cannot store anything twice.
+bool sinEfectos(QStringView sql)
 {
-    return n == CR_SERVER_GONE_ERROR || n == CR_SERVER_LOST || n == CR_CONNECTION_ERROR
-            || n == CR_CONN_HOST_ERROR || n == CR_SERVER_LOST_EXTENDED || n == ER_CONNECTION_KILLED
-            || n == 4031 /* ER_CLIENT_INTERACTION_TIMEOUT */;
+    qsizetype i = 0;
+    for (;;) {
+        while (i < sql.size() && (sql[i].isSpace() || sql[i] == u'('))
+            ++i;
+        if (sql.mid(i).startsWith(u"/*")) {
+            const qsizetype fin = sql.indexOf(u"*/", i + 2);
+            if (fin < 0)
+                return false;
+            i = fin + 2;
+            continue;
+        }
+        if (sql.mid(i).startsWith(u"--") || sql.mid(i).startsWith(u"#")) {
+            const qsizetype fin = sql.indexOf(u'\n', i);
+            if (fin < 0)
+                return false;
+            i = fin + 1;
+            continue;
+        }
+        break;
+    }
+    qsizetype j = i;
+    while (j < sql.size() && sql[j].isLetter())
+        ++j;
+    const QStringView palabra = sql.mid(i, j - i);
+    if (palabra.compare(u"START", Qt::CaseInsensitive) == 0)
+        return sql.mid(j).trimmed().compare(u"TRANSACTION", Qt::CaseInsensitive) == 0;
+    for (const auto clave : {u"SELECT", u"SHOW", u"DESCRIBE", u"DESC", u"EXPLAIN"})
+        if (palabra.compare(QStringView(clave), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 
 struct CierraSentencia
@@ -311,6 +348,62 @@ struct BuffersResultado
 
 } // namespace
 
+// The thread a connection's statements run on, one per connection, started on first use.
+class HiloConexion
+{
+public:
+    HiloConexion()
+        : hilo_([this] { bucle(); })
+    { }
+    ~HiloConexion()
+    {
+        {
+            const std::lock_guard bloqueo(mutex_);
+            terminar_ = true;
+        }
+        condicion_.notify_one();
+        hilo_.join();
+    }
+    HiloConexion(const HiloConexion &) = delete;
+    HiloConexion &operator=(const HiloConexion &) = delete;
+
+    // Held while the connection's handle is replaced or closed on this thread, and while the
+    // issuing thread cuts its socket: never a socket number already given back.
+    std::mutex manejador;
+
+    void lanzar(std::function<void()> trabajo)
+    {
+        {
+            const std::lock_guard bloqueo(mutex_);
+            pendientes_.push_back(std::move(trabajo));
+        }
+        condicion_.notify_one();
+    }
+
+private:
+    void bucle()
+    {
+        for (;;) {
+            std::function<void()> trabajo;
+            {
+                std::unique_lock bloqueo(mutex_);
+                condicion_.wait(bloqueo, [this] { return terminar_ || !pendientes_.empty(); });
+                if (pendientes_.empty())
+                    return;
+                trabajo = std::move(pendientes_.front());
+                pendientes_.pop_front();
+            }
+            trabajo();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable condicion_;
+    std::deque<std::function<void()>> pendientes_;
+    bool terminar_ = false;
+    std::thread hilo_;
+};
+
 QString decodificarMensajeServidor(const char *texto)
 {
     if (!texto)
@@ -323,6 +416,8 @@ QString decodificarMensajeServidor(const char *texto)
     return desdeWindows1252(bytes);
 }
 
+Conexion::Conexion() = default;
+
 Conexion::~Conexion()
 {
     desconectar();
@@ -334,7 +429,7 @@ bool Conexion::conectar(const ParametrosConexion &parametros)
     parametros_ = parametros;
     configurada_ = true;
     error_.limpiar();
-    return abrir();
+    return vigilar({}, [this] { return abrir(); });
 }
 
 void Conexion::desconectar()
@@ -346,13 +441,21 @@ void Conexion::desconectar()
     perdida_ = false;
     configurada_ = false;
     enTransaccion_ = false;
+    transaccionDeshecha_ = false;
+}
+
+unsigned int Conexion::segundosEsperaActual() const
+{
+    return esperasLargas_ > 0 ? parametros_.segundosEsperaLarga : parametros_.segundosEspera;
 }
 
 bool Conexion::abrir()
 {
     // Whatever was open went with the old session.
     enTransaccion_ = false;
+    transaccionDeshecha_ = false;
     if (mysql_) {
+        const std::lock_guard bloqueo(hilo_->manejador);
         mysql_close(mysql_);
         mysql_ = nullptr;
     }
@@ -362,13 +465,18 @@ bool Conexion::abrir()
         return false;
     }
     unsigned int conexion = parametros_.segundosConexion;
-    unsigned int lectura = parametros_.segundosLectura;
+    // The client library's own read limit only backs up the wait of vigilar(), which cuts the
+    // connection itself: the library tries a read several times before it gives up.
+    unsigned int lectura = std::max(parametros_.segundosEspera, parametros_.segundosEsperaLarga);
+    lectura = lectura == 0 ? 0 : lectura + 60;
     my_bool no = 0;
     unsigned int sinFicherosLocales = 0;
     mysql_options(m, MYSQL_SET_CHARSET_NAME, "utf8mb4");
     mysql_options(m, MYSQL_OPT_CONNECT_TIMEOUT, &conexion);
-    mysql_options(m, MYSQL_OPT_READ_TIMEOUT, &lectura);
-    mysql_options(m, MYSQL_OPT_WRITE_TIMEOUT, &lectura);
+    if (lectura > 0) {
+        mysql_options(m, MYSQL_OPT_READ_TIMEOUT, &lectura);
+        mysql_options(m, MYSQL_OPT_WRITE_TIMEOUT, &lectura);
+    }
     mysql_options(m, MYSQL_OPT_RECONNECT, &no);
     mysql_options(m, MYSQL_OPT_LOCAL_INFILE, &sinFicherosLocales);
     mysql_options(m, MYSQL_INIT_COMMAND, modoSql);
@@ -396,7 +504,10 @@ bool Conexion::abrir()
         return false;
     }
     mysql_autocommit(m, 1);
-    mysql_ = m;
+    {
+        const std::lock_guard bloqueo(hilo_->manejador);
+        mysql_ = m;
+    }
     perdida_ = false;
     return true;
 }
@@ -408,6 +519,15 @@ QString Conexion::versionServidor() const
 
 bool Conexion::asegurarConexion(QStringView sql)
 {
+    if (transaccionDeshecha_ || (perdida_ && enTransaccion_)) {
+        // Reconnecting would run the rest of the transaction's statements one by one, each
+        // committed on its own: refused until the program rolls the transaction back.
+        error_ = {CR_SERVER_LOST,
+                  QStringLiteral("La transacción en curso se ha deshecho y no se ha guardado "
+                                 "ninguno de sus cambios."),
+                  sql.toString()};
+        return false;
+    }
     if (mysql_ && !perdida_)
         return true;
     if (!configurada_) {
@@ -431,16 +551,111 @@ void Conexion::anotarErrorConexion(QStringView sql)
         perdida_ = true;
 }
 
+bool Conexion::vigilar(QStringView sql, const std::function<bool()> &trabajo)
+{
+    using Reloj = FinSentencia::Reloj;
+    if (ocupada_) {
+        // Only the windows' own event handling, while an earlier statement is waited for,
+        // gets here.
+        error_ = {CR_COMMANDS_OUT_OF_SYNC,
+                  QStringLiteral("La conexión con la base de datos está ocupada con otra "
+                                 "operación; inténtelo de nuevo."),
+                  sql.toString()};
+        return false;
+    }
+    ocupada_ = true;
+    cortada_ = false;
+    if (!hilo_)
+        hilo_ = std::make_unique<HiloConexion>();
+
+    // Shared with the thread: it must stay alive until the thread has signalled, however the
+    // wait here ends.
+    struct Estado
+    {
+        FinSentencia fin;
+        bool ok = false;
+    };
+    auto estado = std::make_shared<Estado>();
+    hilo_->lanzar([estado, &trabajo] {
+        estado->ok = trabajo();
+        estado->fin.senalar();
+    });
+
+    const unsigned int segundos = segundosEsperaActual();
+    const Reloj::time_point inicio = Reloj::now();
+    const Reloj::time_point limite
+            = segundos > 0 ? inicio + std::chrono::seconds(segundos) : Reloj::time_point::max();
+    // Most statements answer at once: only a slow one is waited for in the installed way.
+    bool hecha = estado->fin.esperarHasta(std::min(limite, inicio + std::chrono::milliseconds(50)));
+    if (!hecha)
+        hecha = esperaSentencia().esperar(estado->fin, limite);
+    if (!hecha) {
+        // The server does not answer (stopped, or a network gone quiet): the connection is cut
+        // under the library, whose read then fails at once.
+        {
+            const std::lock_guard bloqueo(hilo_->manejador);
+            if (mysql_)
+                ::shutdown(static_cast<int>(mysql_get_socket(mysql_)), SHUT_RDWR);
+        }
+        while (!estado->fin.esperarHasta(Reloj::now() + std::chrono::seconds(1))) { }
+        cortada_ = true;
+    }
+    ocupada_ = false;
+    if (cortada_ && !estado->ok) {
+        perdida_ = mysql_ != nullptr;
+        const QString servidor = error_.texto;
+        error_.numero = CR_SERVER_LOST;
+        error_.texto = QStringLiteral("La operación ha tardado demasiado y se ha cancelado: el "
+                                      "servidor de base de datos no ha respondido en %1 segundos.")
+                               .arg(segundos);
+        error_.sentencia = sql.toString();
+    }
+    return estado->ok;
+}
+
+bool Conexion::ejecutarConReintento(QStringView sql, const Parametros &parametros,
+                                    ResultadoEjecucion *resultado, TablaResultado *salida)
+{
+    const bool enTransaccion = enTransaccion_;
+    const bool habiaConexion = mysql_ && !perdida_;
+    auto una = [&] {
+        return vigilar(sql, [&] { return ejecutarInterno(sql, parametros, resultado, salida); });
+    };
+    if (una())
+        return true;
+    if (enTransaccion) {
+        // A deadlock rolls the whole transaction back on the server.
+        if (error_.numero == ER_LOCK_DEADLOCK || perdida_)
+            transaccionDeshecha_ = true;
+        return false;
+    }
+    const bool lectura = sinEfectos(sql);
+    const bool conexionPerdida = esErrorDeConexion(error_.numero) && !cortada_ && habiaConexion;
+    // A deadlock victim was undone whole and may run again; a read may run again on a new
+    // connection when the old one was found dead, a write may not: it may have been stored.
+    if (error_.numero == ER_LOCK_DEADLOCK || (conexionPerdida && lectura)) {
+        if (salida)
+            salida->limpiar();
+        if (una())
+            return true;
+    }
+    if (!lectura && esErrorDeConexion(error_.numero))
+        error_.texto = QStringLiteral("Puede que el cambio no se haya guardado: compruébelo antes "
+                                      "de repetirlo.\n\n")
+                + error_.texto;
+    return false;
+}
+
 bool Conexion::ejecutar(QStringView sql, const Parametros &parametros,
                         ResultadoEjecucion *resultado)
 {
-    return ejecutarInterno(sql, parametros, resultado, nullptr);
+    return ejecutarConReintento(sql, parametros, resultado, nullptr);
 }
 
 bool Conexion::consultar(QStringView sql, const Parametros &parametros, TablaResultado &salida)
 {
     salida.limpiar();
-    return ejecutarInterno(sql, parametros, nullptr, &salida);
+    return ejecutarConReintento(sql, parametros, nullptr, &salida);
 }
 
 bool Conexion::iniciarTransaccion()
@@ -459,13 +674,15 @@ bool Conexion::confirmarTransaccion()
 {
     // A lost session took its transaction with it: reconnecting to commit would report as
     // stored what the server has thrown away.
-    if (!enTransaccion_ || perdida_) {
+    if (!enTransaccion_ || perdida_ || transaccionDeshecha_) {
         error_ = {0,
-                  perdida_ ? QStringLiteral("Se perdió la conexión con la base de datos y la "
-                                            "transacción se deshizo.")
-                           : QStringLiteral("No hay ninguna transacción abierta en esta conexión."),
+                  perdida_ || transaccionDeshecha_
+                          ? QStringLiteral("La transacción en curso se ha deshecho y no se ha "
+                                           "guardado ninguno de sus cambios.")
+                          : QStringLiteral("No hay ninguna transacción abierta en esta conexión."),
                   QStringLiteral("COMMIT")};
         enTransaccion_ = false;
+        transaccionDeshecha_ = false;
         return false;
     }
     if (!ejecutar(u"COMMIT"))
@@ -477,9 +694,10 @@ bool Conexion::confirmarTransaccion()
 void Conexion::deshacerTransaccion()
 {
     const ErrorBD anterior = error_;
-    if (mysql_ && !perdida_)
-        mysql_rollback(mysql_);
+    if (mysql_ && !perdida_ && !ocupada_)
+        vigilar(u"ROLLBACK", [this] { return mysql_rollback(mysql_) == 0; });
     enTransaccion_ = false;
+    transaccionDeshecha_ = false;
     error_ = anterior;
 }
 

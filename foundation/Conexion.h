@@ -6,7 +6,11 @@
 
 #include <QString>
 
+#include <functional>
+#include <memory>
+
 struct st_mysql;
+class HiloConexion;
 
 // Where and as whom to connect.
 struct ParametrosConexion
@@ -18,7 +22,11 @@ struct ParametrosConexion
     QString usuario;
     QString contrasena;
     unsigned int segundosConexion = 10;
-    unsigned int segundosLectura = 600;
+    // Longest wait for the server's answer to a statement before the connection is cut and the
+    // statement reported as timed out: for the work a user waits on at a window, and for long
+    // administrative work (scripts, copies, the SQL console). 0 waits for ever.
+    unsigned int segundosEspera = 30;
+    unsigned int segundosEsperaLarga = 1800;
 };
 
 // What a statement that returns no rows did.
@@ -31,11 +39,31 @@ struct ResultadoEjecucion
 // One connection to the MariaDB/MySQL server over the C client library: utf8mb4, strict
 // SQL mode, auto-commit, "rows changed" meaning rows matched. Every statement is prepared
 // on the server and its named parameters are bound, never spliced into the text.
-// A lost connection is reported as an error and re-established by the next statement.
+// A lost connection is reported as an error and re-established by the next statement; a read
+// that meets a connection lost while idle is run again once on the new one, a write never is.
+// Statements run on the connection's own thread while the issuing thread waits in the way
+// installed with establecerEsperaSentencia(); a statement unanswered for segundosEspera is cut.
 class Conexion
 {
 public:
-    Conexion() = default;
+    // While a value lives, statements on the connection may take segundosEsperaLarga.
+    class EsperaLarga
+    {
+    public:
+        explicit EsperaLarga(Conexion &conexion)
+            : conexion_(conexion)
+        {
+            ++conexion_.esperasLargas_;
+        }
+        ~EsperaLarga() { --conexion_.esperasLargas_; }
+        EsperaLarga(const EsperaLarga &) = delete;
+        EsperaLarga &operator=(const EsperaLarga &) = delete;
+
+    private:
+        Conexion &conexion_;
+    };
+
+    Conexion();
     ~Conexion();
     Conexion(const Conexion &) = delete;
     Conexion &operator=(const Conexion &) = delete;
@@ -86,8 +114,14 @@ public:
     // Version text of the server, empty when not connected.
     QString versionServidor() const;
 
+    // The wait that applies now, in seconds (0: none).
+    unsigned int segundosEsperaActual() const;
+
 private:
     bool abrir();
+    bool vigilar(QStringView sql, const std::function<bool()> &trabajo);
+    bool ejecutarConReintento(QStringView sql, const Parametros &parametros,
+                              ResultadoEjecucion *resultado, TablaResultado *salida);
     bool asegurarConexion(QStringView sql);
     void anotarErrorConexion(QStringView sql);
     bool ejecutarInterno(QStringView sql, const Parametros &parametros,
@@ -99,7 +133,14 @@ private:
     bool perdida_ = false; // the server dropped us; reconnect before the next statement
     bool configurada_ = false;
     bool enTransaccion_ = false;
+    // The server ended the open transaction (deadlock, lost session): until the program rolls
+    // it back, nothing more runs on the connection, so no later statement of it is committed.
+    bool transaccionDeshecha_ = false;
+    bool ocupada_ = false; // a statement is running; a nested one is refused
+    bool cortada_ = false; // the last statement was cut for taking too long
+    int esperasLargas_ = 0;
     ErrorBD error_;
+    std::unique_ptr<HiloConexion> hilo_;
 };
 
 // Decodes a message from the server or client library: UTF-8 when it is valid UTF-8,

@@ -182,6 +182,19 @@ DatosConfiguracion &datosConfiguracion()
     return datos;
 }
 
+EsperasBD leerEsperasBD()
+{
+    EsperasBD esperas;
+    const auto leer = [](QStringView clave, unsigned int defecto) {
+        const qint64 v = leerIniEntero(seccionBaseDatos, clave, defecto);
+        return v < 1 || v > 86400 ? defecto : static_cast<unsigned int>(v);
+    };
+    esperas.segundos = leer(u"Tipo BD MySQL - Segundos de espera", esperas.segundos);
+    esperas.segundosLarga
+            = leer(u"Tipo BD MySQL - Segundos de espera administración", esperas.segundosLarga);
+    return esperas;
+}
+
 void cargarConfiguracion()
 {
     DatosConfiguracion &d = datosConfiguracion();

@@ -63,6 +63,17 @@
 // "No se ha podido escribir el fichero: " followed by the path of "Descripción factura.txt".
 [[nodiscard]] QString mensajeErrorEscrituraDescripcion();
 
+// How long the program waits for the database server before it gives a statement up, from
+// "Tipo BD MySQL - Segundos de espera" (the work a user waits on at a window, 30 by default)
+// and "Tipo BD MySQL - Segundos de espera administración" (scripts, copies, the SQL console,
+// 1800 by default) of "Base de datos". A value below 1 takes the default.
+struct EsperasBD
+{
+    unsigned int segundos = 30;
+    unsigned int segundosLarga = 1800;
+};
+[[nodiscard]] EsperasBD leerEsperasBD();
+
 // Settings kept in memory by cargarConfiguracion(), one field per loaded key, named after it.
 // Empty (texts empty, numbers 0, flags false) until the first load.
 struct DatosConfiguracion

@@ -10,6 +10,8 @@ bool EjecutorScript::ejecutar(QStringView script)
     fallida_ = 0;
     ejecutadas_ = 0;
     const QStringList sentencias = AnalizadorSql::dividirScript(script);
+    // A script is administrative work: each of its statements may take long.
+    const Conexion::EsperaLarga esperaLarga(conexion_);
     for (const QString &s : sentencias) {
         if (!conexion_.ejecutar(s)) {
             error_ = conexion_.ultimoError();

@@ -29,3 +29,19 @@ QString explicarErrorBD(unsigned int numero, const QString &textoServidor, const
     }
     return textoServidor.isEmpty() ? frase : frase + QStringLiteral("\n\n") + textoServidor;
 }
+
+bool esErrorDeConexion(unsigned int numero)
+{
+    switch (numero) {
+    case 2002: // CR_CONNECTION_ERROR
+    case 2003: // CR_CONN_HOST_ERROR
+    case 2006: // CR_SERVER_GONE_ERROR
+    case 2013: // CR_SERVER_LOST
+    case 2055: // CR_SERVER_LOST_EXTENDED
+    case 1927: // ER_CONNECTION_KILLED
+    case 4031: // ER_CLIENT_INTERACTION_TIMEOUT
+        return true;
+    default:
+        return false;
+    }
+}

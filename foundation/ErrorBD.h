@@ -26,6 +26,9 @@ struct ErrorBD
 [[nodiscard]] QString explicarErrorBD(unsigned int numero, const QString &textoServidor,
                                       const QString &destino = {});
 
+// Whether error `numero` means the connection to the server was lost or could not be made.
+[[nodiscard]] bool esErrorDeConexion(unsigned int numero);
+
 // A value read from the database together with the failure that prevented reading it.
 // When `error.hay()` the value is the type's default.
 template<typename T>

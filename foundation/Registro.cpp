@@ -337,14 +337,23 @@ bool Registro::actualizar()
             return false;
         }
     }
-    if (!aceptarCambiosAjenos(cambiadas, codigoLeido))
+    if (!aceptarCambiosAjenos(cambiadas, codigoLeido)) {
+        if (transaccion && esErrorDeConexion(error_.numero)) {
+            transaccion->deshacer();
+            return releerTrasPerdida(codigoLeido);
+        }
         return false;
+    }
     const QString sql = QStringLiteral("UPDATE ") + dataset_.nombreTabla() + QStringLiteral(" SET ")
             + asignaciones + QStringLiteral(" WHERE codigo = :pCodigoRegistro");
     ResultadoEjecucion r;
     if (!c->ejecutar(sql, p, &r)) {
         error_ = c->ultimoError();
         avisarErrorServidor();
+        if (transaccion && esErrorDeConexion(error_.numero)) {
+            transaccion->deshacer();
+            return releerTrasPerdida(codigoLeido);
+        }
         return false;
     }
     if (r.filasAfectadas == 0) {
@@ -356,8 +365,44 @@ bool Registro::actualizar()
     if (transaccion && !transaccion->confirmar()) {
         error_ = transaccion->error();
         avisarErrorServidor();
+        // Lost while committing, the change may or may not be stored.
+        if (esErrorDeConexion(error_.numero))
+            return releerTrasPerdida(codigoLeido);
         return false;
     }
+    return true;
+}
+
+bool Registro::releerTrasPerdida(const QVariant &codigoLeido)
+{
+    const auto &cols = dataset_.tabla().columnas;
+    TablaResultado r;
+    Conexion *c = dataset_.conexion();
+    if (!c->consultar(QStringLiteral("SELECT * FROM ") + dataset_.nombreTabla()
+                              + QStringLiteral(" WHERE codigo = :pCodigo"),
+                      {{QStringLiteral("pCodigo"), codigoLeido}}, r)
+        || r.filas() == 0)
+        return false;
+    // What is stored now becomes what was read; what was typed here stays on top of it where
+    // the stored row does not have it yet.
+    bool pendiente = false;
+    for (size_t k = 0; k < cols.size(); ++k) {
+        const int j = r.indice(QString::fromUtf8(cols[k].nombre));
+        const QVariant guardado = j < 0 ? QVariant() : convertir(cols[k], r.columna(j).valor(0));
+        const bool tecleado = !iguales(valores_[k], originales_[k]);
+        originales_[k] = guardado;
+        if (tecleado && !iguales(valores_[k], guardado) && !esAuditoria(cols[k]))
+            pendiente = true;
+        if (!tecleado)
+            valores_[k] = guardado;
+    }
+    if (pendiente) {
+        mensajes().aviso(QStringLiteral("Se ha vuelto a leer el registro: sus cambios no se han "
+                                        "guardado. Pulse Aceptar para guardarlos."));
+        return false;
+    }
+    mensajes().informacion(
+            QStringLiteral("Se ha vuelto a leer el registro: sus cambios están guardados."));
     return true;
 }
 

@@ -74,6 +74,10 @@ private:
     // the user said no (error() empty) or the read failed (reported).
     bool aceptarCambiosAjenos(const std::vector<size_t> &cambiadas, const QVariant &codigoLeido);
     void avisarErrorServidor();
+    // After the connection was lost while an update was stored: reads the row again and keeps
+    // the typed values that it does not hold yet; tells the user whether the change is stored.
+    // True when it is.
+    bool releerTrasPerdida(const QVariant &codigoLeido);
 
     const DatasetTabla &dataset_;
     Estado estado_ = Estado::Navegar;

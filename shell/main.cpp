@@ -1,5 +1,6 @@
 #include "DatosSesion.h"
 #include "Espanol.h"
+#include "EsperaConEventos.h"
 #include "InicioSesion.h"
 #include "MensajesQt.h"
 #include "RegistroVentanas.h"
@@ -22,6 +23,9 @@ int main(int argc, char *argv[])
     configurarEspanol(aplicacion);
     MensajesQt mensajesQt;
     establecerMensajes(&mensajesQt);
+    // A slow statement leaves the windows painted and shows the busy cursor.
+    EsperaConEventos espera;
+    establecerEsperaSentencia(&espera);
 
     datosSesion().versionPrograma = QString::fromUtf8(versionPrograma);
     md();
@@ -35,5 +39,6 @@ int main(int argc, char *argv[])
             resultado = QApplication::exec();
     }
     establecerMensajes(nullptr);
+    establecerEsperaSentencia(nullptr);
     return resultado;
 }

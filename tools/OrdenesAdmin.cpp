@@ -409,8 +409,11 @@ bool OrdenesAdmin::parametrosConexion(const LineaOrdenes &linea, bool conBaseDat
     return true;
 }
 
-bool OrdenesAdmin::conectar(Conexion &conexion, const ParametrosConexion &parametros)
+bool OrdenesAdmin::conectar(Conexion &conexion, const ParametrosConexion &dados)
 {
+    // Administrative work (creating a database, running its script) may take long.
+    ParametrosConexion parametros = dados;
+    parametros.segundosEspera = parametros.segundosEsperaLarga;
     if (conexion.conectar(parametros))
         return true;
     falloBD(u"No se ha podido conectar con el servidor en "_s + descripcionConexion(parametros)

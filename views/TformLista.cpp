@@ -512,7 +512,13 @@ void TformLista::ActEliminarExecute()
                                               devolver ? &*definicion_.devolucionStock : nullptr,
                                               definicion_.borradosPrevios);
     if (fallo.hay()) {
-        mensajes().error(fallo.texto);
+        // The deletion is one transaction: unless the commit itself was cut off, it left
+        // everything as it was.
+        const bool dudoso = fallo.sentencia == u"COMMIT"_s && esErrorDeConexion(fallo.numero);
+        mensajes().error(fallo.texto + u"\n\n"_s
+                         + (dudoso ? u"Puede que el registro se haya eliminado; refresque la "
+                                     u"lista para comprobarlo."_s
+                                   : u"No se ha eliminado nada."_s));
         return;
     }
     ActRefrescarExecute();

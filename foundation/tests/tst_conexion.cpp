@@ -1,5 +1,6 @@
 #include "BaseDatosPrueba.h"
 #include "EjecutorScript.h"
+#include "TransaccionBD.h"
 
 #include <QTest>
 #include <QThread>
@@ -26,6 +27,8 @@ private Q_SLOTS:
     void inyeccionNoPosible();
     void scriptInformaDeLaSentenciaFallida();
     void conexionPerdidaSeRecupera();
+    void transaccionPerdidaNoSigueSinElla_data();
+    void transaccionPerdidaNoSigueSinElla();
     void sentenciaNoPreparable();
     void erroresEnCastellano_data();
     void erroresEnCastellano();
@@ -201,23 +204,106 @@ void TstConexion::scriptInformaDeLaSentenciaFallida()
     QCOMPARE(r.columna(0).texto(0), u"a;b"_qs);
 }
 
+namespace {
+
+qint64 idConexion(Conexion &c)
+{
+    TablaResultado r;
+    if (!c.consultar(u"SELECT CONNECTION_ID()", r))
+        return -1;
+    return r.columna(0).entero(0);
+}
+
+} // namespace
+
 void TstConexion::conexionPerdidaSeRecupera()
 {
     Conexion &c = bd_.conexion();
     TablaResultado r;
-    VERIFICAR_BD(c.consultar(u"SELECT CONNECTION_ID()", r), c);
-    const qint64 id = r.columna(0).entero(0);
+    const qint64 id = idConexion(c);
     Conexion otra;
     VERIFICAR_BD(otra.conectar(bd_.parametros()), otra);
     VERIFICAR_BD(otra.ejecutar(u"KILL CONNECTION " + QString::number(id)), otra);
 
-    // The first statement on the dead connection reports the server's error...
-    QVERIFY(!c.consultar(u"SELECT 1", r));
-    QVERIFY(c.ultimoError().numero >= 2000);
-    QVERIFY(!c.ultimoError().texto.isEmpty());
-    // ...and the next one works on a new connection.
+    // A read finds the connection dead and runs again on a new one: the caller sees no failure.
     VERIFICAR_BD(c.consultar(u"SELECT CONNECTION_ID()", r), c);
     QVERIFY(r.columna(0).entero(0) != id);
+
+    // A write is not run again: it may have reached the server. The user is told so.
+    VERIFICAR_BD(otra.ejecutar(u"KILL CONNECTION " + QString::number(idConexion(c))), otra);
+    QVERIFY(!c.ejecutar(u"INSERT INTO t (e) VALUES (1)"));
+    QVERIFY2(c.ultimoError().texto.startsWith(
+                     u"Puede que el cambio no se haya guardado: compruébelo antes de repetirlo."
+                     u"\n\nSe ha perdido la conexión con el servidor de base de datos."_s),
+             qPrintable(c.ultimoError().texto));
+    VERIFICAR_BD(otra.consultar(u"SELECT COUNT(*) FROM t", r), otra);
+    QCOMPARE(r.columna(0).entero(0), 0);
+    // The next statement works on a new connection.
+    VERIFICAR_BD(c.ejecutar(u"INSERT INTO t (e) VALUES (2)"), c);
+}
+
+void TstConexion::transaccionPerdidaNoSigueSinElla_data()
+{
+    QTest::addColumn<bool>("interbloqueo");
+    QTest::newRow("conexión cortada") << false;
+    QTest::newRow("interbloqueo") << true;
+}
+
+void TstConexion::transaccionPerdidaNoSigueSinElla()
+{
+    // The server ends a transaction on its own when its session is lost or it is chosen as the
+    // victim of a deadlock. The statements after that must not run one by one, each committed.
+    QFETCH(bool, interbloqueo);
+    Conexion c;
+    Conexion otra;
+    VERIFICAR_BD(c.conectar(bd_.parametros()), c);
+    VERIFICAR_BD(otra.conectar(bd_.parametros()), otra);
+    VERIFICAR_BD(otra.ejecutar(u"INSERT INTO t (codigo, e) VALUES (1, 0), (2, 0)"), otra);
+    TablaResultado r;
+    const qint64 idC = idConexion(c);
+    {
+        TransaccionBD tr(c);
+        QVERIFY(tr.abierta());
+        VERIFICAR_BD(c.ejecutar(u"UPDATE t SET e = 1 WHERE codigo = 1"), c);
+        if (interbloqueo) {
+            TransaccionBD tr2(otra);
+            VERIFICAR_BD(otra.ejecutar(u"UPDATE t SET e = 2 WHERE codigo = 2"), otra);
+            // Each waits for the row the other holds: the server undoes one of them.
+            bool okOtra = true;
+            std::thread hilo(
+                    [&] { okOtra = otra.ejecutar(u"UPDATE t SET e = 2 WHERE codigo = 1"); });
+            QThread::msleep(300);
+            const bool okC = c.ejecutar(u"UPDATE t SET e = 1 WHERE codigo = 2");
+            hilo.join();
+            QVERIFY(okC != okOtra);
+            if (okC) {
+                // The other was the victim: the roles are swapped for the rest of the test.
+                QCOMPARE(otra.ultimoError().numero, 1213u);
+                QVERIFY(!otra.ejecutar(u"INSERT INTO t (codigo, e) VALUES (3, 3)"));
+                QVERIFY(!tr2.confirmar());
+                tr.deshacer();
+                VERIFICAR_BD(c.consultar(u"SELECT COUNT(*) FROM t WHERE codigo = 3", r), c);
+                QCOMPARE(r.columna(0).entero(0), 0);
+                return;
+            }
+            QCOMPARE(c.ultimoError().numero, 1213u);
+            QVERIFY(c.ultimoError().texto.startsWith(u"Otro puesto tiene bloqueado este registro; "
+                                                     u"inténtelo de nuevo en unos segundos."_s));
+            QVERIFY(tr2.confirmar());
+        } else {
+            VERIFICAR_BD(otra.ejecutar(u"KILL CONNECTION " + QString::number(idC)), otra);
+            QVERIFY(!c.ejecutar(u"UPDATE t SET e = 1 WHERE codigo = 2"));
+        }
+        // Refused, not run on its own.
+        QVERIFY(!c.ejecutar(u"INSERT INTO t (codigo, e) VALUES (3, 3)"));
+        QVERIFY2(c.ultimoError().texto.contains(u"no se ha guardado ninguno de sus cambios"_s),
+                 qPrintable(c.ultimoError().texto));
+        QVERIFY(!tr.confirmar());
+    }
+    VERIFICAR_BD(otra.consultar(u"SELECT COUNT(*) FROM t WHERE codigo = 3 OR e = 1", r), otra);
+    QCOMPARE(r.columna(0).entero(0), 0);
+    // Once rolled back, the connection works again.
+    VERIFICAR_BD(c.ejecutar(u"UPDATE t SET e = 5 WHERE codigo = 1"), c);
 }
 
 void TstConexion::sentenciaNoPreparable()
@@ -241,7 +327,8 @@ void TstConexion::erroresEnCastellano_data()
                                      u"127.0.0.1:1."_s;
     QTest::newRow("conexión perdida")
             << u"perdida"_s << QList<unsigned int> {2006, 2013}
-            << u"Se ha perdido la conexión con el servidor de base de datos."_s;
+            << u"Puede que el cambio no se haya guardado: compruébelo antes de repetirlo.\n\n"
+               u"Se ha perdido la conexión con el servidor de base de datos."_s;
     QTest::newRow("registro bloqueado")
             << u"bloqueo"_s << QList<unsigned int> {1205}
             << u"Otro puesto tiene bloqueado este registro; inténtelo de nuevo en unos segundos."_s;
@@ -273,7 +360,7 @@ void TstConexion::erroresEnCastellano()
         const QString id = QString::number(r.columna(0).entero(0));
         if (caso == u"perdida"_s) {
             VERIFICAR_BD(otra.ejecutar(u"KILL CONNECTION " + id), otra);
-            ok = c.consultar(u"SELECT 1", r);
+            ok = c.ejecutar(u"UPDATE t SET e = 1");
         } else if (caso == u"bloqueo"_s) {
             VERIFICAR_BD(otra.ejecutar(u"INSERT INTO t (codigo, e) VALUES (1, 1)"), otra);
             VERIFICAR_BD(otra.ejecutar(u"START TRANSACTION"), otra);

@@ -4,6 +4,9 @@
 #include "UnidadModuloDatos.h"
 
 #include <QTest>
+#include <QThread>
+
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -32,6 +35,7 @@ private Q_SLOTS:
     void emojisEnteros();
     void cambioAjeno_data();
     void cambioAjeno();
+    void conexionPerdidaAlGuardar();
 
 private:
     qint64 marcaNueva(const QString &nombre);
@@ -412,6 +416,60 @@ void TstModuloDatos::cambioAjeno()
             bd_.conexion().ejecutar(u"UPDATE marca SET observacion = 'luego' WHERE codigo = :c"_s,
                                     {{u"c"_s, codigo}}),
             bd_.conexion());
+}
+
+void TstModuloDatos::conexionPerdidaAlGuardar()
+{
+    const qint64 codigo = marcaNueva(u"Primera"_s);
+    auto r = md().tMarca.crearRegistro();
+    QVERIFY(r->locate(codigo));
+    QVERIFY(r->edit());
+    r->asignar(u"nombre", u"Nuestra"_s);
+    TablaResultado t;
+    VERIFICAR_BD(md().bd.consultar(u"SELECT CONNECTION_ID()"_s, t), md().bd);
+    const QString id = QString::number(t.columna(0).entero(0));
+
+    // A connection found dead when the save begins is simply opened again.
+    VERIFICAR_BD(bd_.conexion().ejecutar(u"KILL CONNECTION "_s + id), bd_.conexion());
+    {
+        MensajesGrabados m;
+        QVERIFY(r->post());
+        QVERIFY(m.registros().isEmpty());
+    }
+
+    // Lost in the middle of the save (while it waits for a row another workstation holds):
+    // nothing is stored, the row is read again and what was typed stays to be saved.
+    QVERIFY(r->edit());
+    r->asignar(u"nombre", u"Segunda"_s);
+    Conexion otra;
+    VERIFICAR_BD(otra.conectar(bd_.parametros()), otra);
+    VERIFICAR_BD(md().bd.consultar(u"SELECT CONNECTION_ID()"_s, t), md().bd);
+    const QString id2 = QString::number(t.columna(0).entero(0));
+    VERIFICAR_BD(otra.ejecutar(u"START TRANSACTION"_s), otra);
+    VERIFICAR_BD(otra.consultar(u"SELECT nombre FROM marca WHERE codigo = :c FOR UPDATE"_s,
+                                {{u"c"_s, codigo}}, t),
+                 otra);
+    std::thread corte([&] {
+        QThread::msleep(500);
+        (void)bd_.conexion().ejecutar(u"KILL CONNECTION "_s + id2);
+    });
+    MensajesGrabados m;
+    QVERIFY(!r->post());
+    corte.join();
+    VERIFICAR_BD(otra.ejecutar(u"ROLLBACK"_s), otra);
+    QCOMPARE(m.textos(Mensajes::Tipo::Aviso),
+             QStringList {u"Se ha vuelto a leer el registro: sus cambios no se han guardado. "
+                          u"Pulse Aceptar para guardarlos."_s});
+    QCOMPARE(r->estado(), Registro::Estado::Editar);
+    QCOMPARE(r->texto(u"nombre"), u"Segunda"_s);
+    QVERIFY(r->hayCambios());
+    m.limpiar();
+    QVERIFY(r->post());
+    QVERIFY(m.registros().isEmpty());
+    VERIFICAR_BD(bd_.conexion().consultar(u"SELECT nombre FROM marca WHERE codigo = :c"_s,
+                                          {{u"c"_s, codigo}}, t),
+                 bd_.conexion());
+    QCOMPARE(t.texto(0, u"nombre"), u"Segunda"_s);
 }
 
 QTEST_GUILESS_MAIN(TstModuloDatos)

@@ -594,6 +594,9 @@ bool TformInicioSesion::conectarBD()
     parametros.baseDatos = txtBD_->text();
     parametros.usuario = txtUsuarioBD_->text();
     parametros.contrasena = txtContrasenaBD_->text();
+    const EsperasBD esperas = leerEsperasBD();
+    parametros.segundosEspera = esperas.segundos;
+    parametros.segundosEsperaLarga = esperas.segundosLarga;
     // The protocol name is kept in the settings only: the client library speaks to every
     // server version by itself.
 

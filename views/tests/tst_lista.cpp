@@ -436,6 +436,7 @@ void TstLista::fallaAMitadNoDejaNadaBorrado()
     const QStringList errores = mensajes_->textos(Mensajes::Tipo::Error);
     QCOMPARE(errores.size(), 1);
     QVERIFY2(errores[0].contains(u"tabla_que_no_existe"_s), qPrintable(errores[0]));
+    QVERIFY2(errores[0].endsWith(u"\n\nNo se ha eliminado nada."_s), qPrintable(errores[0]));
     QCOMPARE(contar(u"SELECT COUNT(*) FROM partetrabajodetalle"_s), 1);
     QCOMPARE(contar(u"SELECT COUNT(*) FROM partetrabajo"_s), 1);
     // The list stays usable.
@@ -508,7 +509,7 @@ void TstLista::devolucionDeStock()
         preguntas << u"¿Desestocar?"_s;
     QCOMPARE(mensajes_->textos(Mensajes::Tipo::PreguntaSiNo), preguntas);
     QCOMPARE(mensajes_->textos(Mensajes::Tipo::Error),
-             falla ? QStringList {u"No se borra"_s} : QStringList {});
+             falla ? QStringList {u"No se borra\n\nNo se ha eliminado nada."_s} : QStringList {});
     QCOMPARE(contar(u"SELECT COALESCE(stock, 0) * 10 FROM material WHERE codigo = 1"_s) / 10.0,
              stocks[0]);
     QCOMPARE(contar(u"SELECT COALESCE(stock, 0) FROM material WHERE codigo = 2"_s),
