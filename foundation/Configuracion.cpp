@@ -48,6 +48,13 @@ bool escribirValor(QStringView seccion, QStringView clave, QStringView valor)
 {
     FicheroIni fichero;
     const QString ruta = rutaFicheroIni();
+    // The file is Windows-1252: a character it cannot hold would be stored as "?" and read
+    // back as another value. The windows refuse it as it is typed.
+    if (const QString fuera = primerCaracterFueraDeWindows1252(valor); !fuera.isEmpty()) {
+        qWarning("No se escribe la clave %s de %s: contiene %s, que el fichero no puede guardar",
+                 qPrintable(clave.toString()), qPrintable(ruta), qPrintable(fuera));
+        return false;
+    }
     // A file that exists but cannot be read must not be replaced by one holding a single key.
     if (!fichero.cargar(ruta) || !fichero.establecerValor(seccion, clave, valor)
         || !fichero.guardar(ruta)) {

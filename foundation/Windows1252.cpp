@@ -60,3 +60,15 @@ QString desdeWindows1252(QByteArrayView bytes)
         *destino++ = QChar(caracterDe(static_cast<unsigned char>(byte)));
     return texto;
 }
+
+QString primerCaracterFueraDeWindows1252(QStringView texto)
+{
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const QChar c = texto[i];
+        if (c.isHighSurrogate() && i + 1 < texto.size() && texto[i + 1].isLowSurrogate())
+            return texto.mid(i, 2).toString();
+        if (c.isSurrogate() || (byteDe(c.unicode()) == '?' && c != u'?'))
+            return QString(c);
+    }
+    return {};
+}

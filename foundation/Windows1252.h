@@ -16,3 +16,7 @@
 // leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) give U+0081 etc., so every byte sequence
 // survives desdeWindows1252 followed by aWindows1252 unchanged.
 [[nodiscard]] QString desdeWindows1252(QByteArrayView bytes);
+
+// The first character of the text that Windows-1252 cannot hold (a whole character, both
+// halves of a surrogate pair), or an empty string when it holds them all.
+[[nodiscard]] QString primerCaracterFueraDeWindows1252(QStringView texto);

@@ -44,6 +44,8 @@ private Q_SLOTS:
     void escrituraYLecturaTipadas();
     void cadaAccesoLeeElFichero();
     void acentosEnDiscoEnWindows1252();
+    void esperasDelServidor_data();
+    void esperasDelServidor();
     void escrituraSinDistinguirCaja();
     void ocultarConBlancoEsOtraClave();
     void escrituraRechazada_data();
@@ -335,9 +337,40 @@ void TstConfiguracion::acentosEnDiscoEnWindows1252()
                         "ana \x80\r\n"));
     QCOMPARE(leerIniCadena(u"SERVIDOR IP PÚBLICA", u"última ip obtenida"), u"Mañana €"_s);
 
-    // A character outside the code page is stored as "?".
-    QVERIFY(escribirIniCadena(u"Empresa", u"Nombre", u"Ωmega"_s));
-    QCOMPARE(leerIniCadena(u"Empresa", u"Nombre"), u"?mega"_s);
+    // A character outside the code page is never stored as "?": the write is refused and the
+    // value already there stays.
+    QVERIFY(escribirIniCadena(u"Empresa", u"Nombre", u"Omega"_s));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"No se escribe la clave Nombre"_s));
+    QVERIFY(!escribirIniCadena(u"Empresa", u"Nombre", u"Ωmega"_s));
+    QCOMPARE(leerIniCadena(u"Empresa", u"Nombre"), u"Omega"_s);
+}
+
+void TstConfiguracion::esperasDelServidor_data()
+{
+    QTest::addColumn<QString>("corta");
+    QTest::addColumn<QString>("larga");
+    QTest::addColumn<unsigned int>("segundos");
+    QTest::addColumn<unsigned int>("segundosLarga");
+    QTest::newRow("sin claves") << QString() << QString() << 30u << 1800u;
+    QTest::newRow("dadas") << u"45"_s << u"7200"_s << 45u << 7200u;
+    QTest::newRow("cero, negativa o texto: la de siempre") << u"0"_s << u"-5"_s << 30u << 1800u;
+    QTest::newRow("texto") << u"treinta"_s << u"99999999"_s << 30u << 1800u;
+}
+
+void TstConfiguracion::esperasDelServidor()
+{
+    QFETCH(QString, corta);
+    QFETCH(QString, larga);
+    QFETCH(unsigned int, segundos);
+    QFETCH(unsigned int, segundosLarga);
+    if (!corta.isNull())
+        QVERIFY(escribirIniCadena(u"Base de datos", u"Tipo BD MySQL - Segundos de espera", corta));
+    if (!larga.isNull())
+        QVERIFY(escribirIniCadena(u"Base de datos",
+                                  u"Tipo BD MySQL - Segundos de espera administración", larga));
+    const EsperasBD esperas = leerEsperasBD();
+    QCOMPARE(esperas.segundos, segundos);
+    QCOMPARE(esperas.segundosLarga, segundosLarga);
 }
 
 void TstConfiguracion::escrituraSinDistinguirCaja()

@@ -10,6 +10,7 @@
 #include "RegistroSesion.h"
 #include "UnidadModuloDatos.h"
 #include "UnidadProcedimientos.h"
+#include "ValidadorWindows1252.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -150,6 +151,10 @@ QLineEdit *nuevoCampo(QWidget *padre, const QString &nombre, bool oculto = false
     campo->setObjectName(nombre);
     if (oculto)
         campo->setEchoMode(QLineEdit::Password);
+    // What is typed here is kept in the settings file (the user's password aside, which is
+    // never kept, and the database password, kept scrambled).
+    if (nombre != u"txtContrasena"_s && nombre != u"txtContrasenaBD"_s)
+        campo->setValidator(new ValidadorWindows1252(campo));
     return campo;
 }
 

@@ -78,6 +78,8 @@ private Q_SLOTS:
     void puertoNoNumerico();
     void servidorQueNoResponde();
     void configuracionEscritaAntesDeConectar();
+    void caracterQueElFicheroNoGuarda_data();
+    void caracterQueElFicheroNoGuarda();
     void leerPuerto_data();
     void leerPuerto();
     void textoLibreria_data();
@@ -627,6 +629,41 @@ void TstLogin::servidorQueNoResponde()
     QVERIFY(!md().bd.conectada());
     QCOMPARE(md().tc.conexion(), &md().bd);
     QCOMPARE(filasSesion(), qint64(0));
+}
+
+void TstLogin::caracterQueElFicheroNoGuarda_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("escrito");
+    QTest::addColumn<QString>("rechazado"); // empty: accepted
+    QTest::newRow("nick con emoji") << u"txtUsuario"_s << u"ana😀"_s << u"😀"_s;
+    QTest::newRow("servidor con letra latina extendida") << u"txtServidor"_s << u"srvĀ"_s << u"Ā"_s;
+    QTest::newRow("base de datos con chino") << u"txtBD"_s << u"bd中"_s << u"中"_s;
+    QTest::newRow("euro y eñe caben") << u"txtBD"_s << u"año€"_s << QString();
+    QTest::newRow("la contraseña del usuario no se guarda")
+            << u"txtContrasena"_s << u"😀"_s << QString();
+}
+
+void TstLogin::caracterQueElFicheroNoGuarda()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, escrito);
+    QFETCH(QString, rechazado);
+    auto v = nuevaVentana();
+    QLineEdit *e = campo(*v, control);
+    e->clear();
+    // Typed or pasted: the field takes the text only when the file can hold all of it.
+    e->insert(escrito);
+    QCoreApplication::processEvents();
+    if (rechazado.isEmpty()) {
+        QCOMPARE(e->text(), escrito);
+        QVERIFY(mensajes_->registros().isEmpty());
+    } else {
+        QCOMPARE(e->text(), QString());
+        QCOMPARE(mensajes_->textos(Tipo::Aviso),
+                 QStringList {u"El carácter «"_s + rechazado
+                              + u"» no se puede guardar en el fichero de configuración."_s});
+    }
 }
 
 void TstLogin::configuracionEscritaAntesDeConectar()
