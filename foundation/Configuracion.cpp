@@ -318,9 +318,11 @@ QString decodificarClave(QStringView texto, quint32 semilla)
     return codificarClave(texto, semilla);
 }
 
-QString leerContrasenaBD()
+namespace {
+
+QString leerContrasenaCifrada(QStringView clave)
 {
-    const QString guardada = leerIniCadena(seccionBaseDatos, claveContrasena);
+    const QString guardada = leerIniCadena(seccionBaseDatos, clave);
     if (!guardada.startsWith(prefijoContrasena))
         return guardada;
     const QStringView hexadecimal = QStringView(guardada).sliced(prefijoContrasena.size());
@@ -335,11 +337,38 @@ QString leerContrasenaBD()
     return decodificarClave(desdeWindows1252(bytes), semillaClave);
 }
 
-bool escribirContrasenaBD(const QString &contrasena)
+bool escribirContrasenaCifrada(QStringView clave, const QString &contrasena)
 {
     if (contrasena.isEmpty())
-        return escribirIniCadena(seccionBaseDatos, claveContrasena, QString());
+        return escribirIniCadena(seccionBaseDatos, clave, QString());
     const QByteArray bytes = aWindows1252(codificarClave(contrasena, semillaClave));
-    return escribirIniCadena(seccionBaseDatos, claveContrasena,
+    return escribirIniCadena(seccionBaseDatos, clave,
                              prefijoContrasena + QString::fromLatin1(bytes.toHex().toUpper()));
+}
+
+constexpr auto claveUsuarioLectura = u"Tipo BD MySQL - Usuario lectura";
+constexpr auto claveContrasenaLectura = u"Tipo BD MySQL - Contraseña lectura";
+
+} // namespace
+
+QString leerContrasenaBD()
+{
+    return leerContrasenaCifrada(claveContrasena);
+}
+
+bool escribirContrasenaBD(const QString &contrasena)
+{
+    return escribirContrasenaCifrada(claveContrasena, contrasena);
+}
+
+CuentaLectura leerCuentaLectura()
+{
+    return {leerIniCadena(seccionBaseDatos, claveUsuarioLectura),
+            leerContrasenaCifrada(claveContrasenaLectura)};
+}
+
+bool escribirCuentaLectura(const CuentaLectura &cuenta)
+{
+    return escribirIniCadena(seccionBaseDatos, claveUsuarioLectura, cuenta.usuario)
+            && escribirContrasenaCifrada(claveContrasenaLectura, cuenta.contrasena);
 }

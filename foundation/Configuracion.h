@@ -188,3 +188,14 @@ inline constexpr quint32 semillaClave = 0x5A17C3E9u;
 [[nodiscard]] QString leerContrasenaBD();
 // False as for escribirIniCadena; the caller shows mensajeErrorEscrituraIni().
 [[nodiscard]] bool escribirContrasenaBD(const QString &contrasena);
+
+// The database account that may only read ("Tipo BD MySQL - Usuario lectura" and "Tipo BD
+// MySQL - Contraseña lectura" of "Base de datos", the password scrambled as the main one). The
+// users who may not change data work through it, so the server refuses what they must not do.
+struct CuentaLectura
+{
+    QString usuario; // empty: none configured
+    QString contrasena;
+};
+[[nodiscard]] CuentaLectura leerCuentaLectura();
+[[nodiscard]] bool escribirCuentaLectura(const CuentaLectura &cuenta);

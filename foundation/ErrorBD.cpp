@@ -21,6 +21,10 @@ QString explicarErrorBD(unsigned int numero, const QString &textoServidor, const
     case 1317: // ER_QUERY_INTERRUPTED
         frase = QStringLiteral("La operación se ha cancelado.");
         break;
+    case 1142: // ER_TABLEACCESS_DENIED_ERROR
+    case 1143: // ER_COLUMNACCESS_DENIED_ERROR
+        frase = QStringLiteral("No tiene permisos para modificar datos.");
+        break;
     case 1969: // ER_STATEMENT_TIMEOUT
         frase = QStringLiteral("La operación ha tardado demasiado y se ha cancelado.");
         break;
@@ -28,6 +32,11 @@ QString explicarErrorBD(unsigned int numero, const QString &textoServidor, const
         return textoServidor;
     }
     return textoServidor.isEmpty() ? frase : frase + QStringLiteral("\n\n") + textoServidor;
+}
+
+bool esFaltaDePermiso(unsigned int numero)
+{
+    return numero == 1142 || numero == 1143;
 }
 
 bool esErrorDeConexion(unsigned int numero)

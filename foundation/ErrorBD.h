@@ -20,11 +20,15 @@ struct ErrorBD
 };
 
 // The text a user is shown for error `numero` of the server or client library: for the faults
-// of the connection, the lock waits and the cancelled statements a Spanish sentence first, then
+// of the connection, the lock waits, the cancelled statements and the statements the account
+// has no right to run a Spanish sentence first, then
 // the server's own text; any other error, the server's text as it is. `destino` names the
 // server the connection was going to ("servidor:puerto" or the socket).
 [[nodiscard]] QString explicarErrorBD(unsigned int numero, const QString &textoServidor,
                                       const QString &destino = {});
+
+// Whether error `numero` is the server refusing a statement the account has no right to run.
+[[nodiscard]] bool esFaltaDePermiso(unsigned int numero);
 
 // Whether error `numero` means the connection to the server was lost or could not be made.
 [[nodiscard]] bool esErrorDeConexion(unsigned int numero);

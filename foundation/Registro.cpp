@@ -484,6 +484,11 @@ void Registro::avisarErrorServidor()
             = QStringLiteral("Se ha producido un error al intentar guardar el registro:")
             + QStringLiteral("\n\n") + QString::number(error_.numero) + QStringLiteral(" -> ")
             + error_.texto;
+    // Refused by the server for the account's rights: said as it is, whatever the table.
+    if (esFaltaDePermiso(error_.numero)) {
+        mensajes().aviso(error_.texto);
+        return;
+    }
     switch (dataset_.aviso()) {
     case DatasetTabla::AvisoErrores::MensajeTabla:
         if (error_.numero == 1062 && !dataset_.mensajeDuplicado().isEmpty())

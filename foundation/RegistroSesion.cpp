@@ -8,6 +8,10 @@ ErrorBD anotarSesion(Conexion &conexion, qint64 codigoUsuario, EstadoSesion esta
                      const QDateTime &momento)
 {
     const QTime hora = momento.time();
+    // The row is often written after hours without a statement: a connection the server
+    // dropped meanwhile is opened again by this read, never by repeating the write.
+    TablaResultado viva;
+    (void)conexion.consultar(u"SELECT 1"_s, viva);
     if (!conexion.ejecutar(
                 u"INSERT INTO sesion (codigousuario, fecha, hora, estado) VALUES "
                 u"(:pIDUsuario, :pFecha, :pHora, :pEstado)"_s,

@@ -336,6 +336,23 @@ std::vector<Consulta *> Tmd::consultasLista()
             &tcParteDetalleMaterialI};
 }
 
+ErrorBD Tmd::trabajarSoloLectura(const QString &usuario, const QString &contrasena)
+{
+    const ParametrosConexion propia = bd.parametros();
+    if (!bdSesion.conectar(propia))
+        return bdSesion.ultimoError();
+    ParametrosConexion lectura = propia;
+    lectura.usuario = usuario;
+    lectura.contrasena = contrasena;
+    if (!bd.conectar(lectura)) {
+        const ErrorBD error = bd.ultimoError();
+        bdSesion.desconectar();
+        (void)bd.conectar(propia);
+        return error;
+    }
+    return {};
+}
+
 Tmd &md()
 {
     static Tmd instancia;

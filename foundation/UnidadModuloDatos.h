@@ -21,6 +21,16 @@ public:
     Conexion bd;
     Conexion bdIP;
     Conexion bdEjercicio;
+    // The program's own account while bd works through the account that may only read (the
+    // users who may not change data): only the session log is written through it.
+    Conexion bdSesion;
+
+    // The connection that writes the session log: bdSesion when bd only reads, bd otherwise.
+    Conexion &conexionPropia() { return bdSesion.conectada() ? bdSesion : bd; }
+    // Moves bd to the account `usuario` that may only read, on the same server and database,
+    // and keeps the program's own account in bdSesion. On failure bd stays as it was and the
+    // error says why.
+    [[nodiscard]] ErrorBD trabajarSoloLectura(const QString &usuario, const QString &contrasena);
 
     // Script runner on bd.
     EjecutorScript tScript;

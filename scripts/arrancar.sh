@@ -19,6 +19,13 @@ usuario_bd=quenvalia
 
 valor() { sed -n "s/^$1=//p" <<<"$2"; }
 
+# The account the users who may not change data work through: it may only read, so the server
+# itself refuses their changes. Its password, random, goes scrambled into the settings file.
+cuenta_lectura() {
+  "$admin" crear-cuenta-lectura --ini "$ini" --socket "$1" --usuario "$2" --bd "$base" \
+    --usuario-lectura "${usuario_bd}_lectura" --desde localhost,127.0.0.1
+}
+
 preparar() {
   echo "El fichero $ini no indica ningún servidor de base de datos:"
   echo "se prepara un servidor MariaDB propio en $carpeta."
@@ -48,6 +55,7 @@ GRANT ALL PRIVILEGES ON \`$base\`.* TO '$usuario_bd'@'127.0.0.1';
 SQL
   printf '%s\n' "$clave" | "$admin" configurar --ini "$ini" --servidor 127.0.0.1 \
     --puerto "$puerto" --bd "$base" --usuario "$usuario_bd" --contrasena -
+  cuenta_lectura "$socket" "$admin_bd"
   "$admin" comprobar --ini "$ini"
   echo "Primer usuario del programa: admin, contraseña admin (cámbiela en Usuarios)."
 }
@@ -60,6 +68,12 @@ if [ -z "$servidor" ]; then
 elif [[ "$servidor" == 127.0.0.1 || "$servidor" == localhost ]] \
   && [ -f "$carpeta/puerto" ] && [ "$puerto" = "$(cat "$carpeta/puerto")" ]; then
   bash scripts/servidor-privado.sh start
+  # Prepared before the program had a read-only account: it gets one now.
+  if ! grep -q '^Tipo BD MySQL - Usuario lectura=.' "$ini"; then
+    env=$(cat "$carpeta/servidor.env")
+    cuenta_lectura "$(valor socket "$env")" "$(valor user "$env")"
+    "$admin" comprobar --ini "$ini"
+  fi
 fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

@@ -595,8 +595,9 @@ void TformMenuPrincipal::FormClose()
     if (!bd.conectada())
         return;
     // The program ends whatever the server says.
-    (void)anotarSesion(bd, datosSesion().codigoUsuario, EstadoSesion::Cierre);
+    (void)anotarSesion(md().conexionPropia(), datosSesion().codigoUsuario, EstadoSesion::Cierre);
     bd.desconectar();
+    md().bdSesion.desconectar();
 }
 
 QMdiSubWindow *TformMenuPrincipal::abrirVentanaLista(const QString &nombreVentana)
@@ -660,8 +661,11 @@ void TformMenuPrincipal::buscarRapido(EntidadSeleccion tipoSeleccion, const QStr
     const qint64 codigo = navegacion().codigoSeleccionado;
     if (codigo <= 0)
         return;
-    // The edit view finds the record by its code itself.
-    abrirDialogo(claseVista, {ModoVista::Modificar, codigo});
+    // The edit view finds the record by its code itself; a user who may not change data only
+    // looks at it.
+    abrirDialogo(claseVista,
+                 {tienePermisoModificar(claseVista, false) ? ModoVista::Modificar : ModoVista::Zoom,
+                  codigo});
 }
 
 void TformMenuPrincipal::ActSalirExecute()

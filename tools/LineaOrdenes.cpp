@@ -14,7 +14,7 @@ constexpr unsigned bit(Orden o)
 }
 
 constexpr unsigned todas = bit(Orden::Configurar) | bit(Orden::CrearBd) | bit(Orden::CrearUsuario)
-        | bit(Orden::DatosDemo) | bit(Orden::Comprobar);
+        | bit(Orden::CrearCuentaLectura) | bit(Orden::DatosDemo) | bit(Orden::Comprobar);
 constexpr unsigned conectan = todas & ~bit(Orden::Configurar);
 
 struct DefinicionOrden
@@ -41,9 +41,19 @@ constexpr DefinicionOrden ordenes[] = {
         {Orden::CrearUsuario, u"crear-usuario", u"NICK", u"Da de alta un usuario del programa.",
          u"Da de alta el usuario NICK. Si la entrada estándar es un terminal pide la contraseña "
          u"dos veces sin mostrarla; si no, la lee de la primera línea de la entrada estándar. "
-         u"Guarda su resumen MD5 en minúsculas, como la ventana de usuarios. Sin --administrador "
+         u"Guarda la contraseña con sal y cifrado lento (yescrypt), como la ventana de usuarios. "
+         u"Sin --administrador "
          u"ni --modificacion el usuario solo puede consultar. Un nick que ya existe (sin "
          u"distinguir mayúsculas) no se da de alta otra vez."},
+        {Orden::CrearCuentaLectura, u"crear-cuenta-lectura", u"",
+         u"Crea la cuenta de la base de datos que solo puede leer.",
+         u"Crea (o renueva) en el servidor la cuenta de --usuario-lectura con una contraseña al "
+         u"azar y "
+         u"solo el permiso SELECT sobre la base de datos, y la escribe en el fichero de "
+         u"configuración (claves «Tipo BD MySQL - Usuario lectura» y «Tipo BD MySQL - Contraseña "
+         u"lectura», esta cifrada). Los usuarios del programa sin permiso de modificación ni de "
+         u"administrador trabajan con ella, así que el servidor rechaza cualquier cambio suyo. "
+         u"Hace falta conectar con una cuenta que pueda crear cuentas y dar permisos."},
         {Orden::DatosDemo, u"datos-demo", u"", u"Añade datos de demostración.",
          u"Añade un pequeño juego de datos de ejemplo: formas de pago, clientes y proveedores, "
          u"familias, marcas, modelos y artículos con código de barras EAN-13 o EAN-8, técnicos, "
@@ -97,6 +107,15 @@ constexpr DefinicionOpcion definiciones[] = {
         {u"modificacion", u"",
          u"El usuario puede crear, cambiar y eliminar registros (modificación «S»).",
          bit(Orden::CrearUsuario)},
+        {u"usuario-lectura", u"NOMBRE",
+         u"Nombre de la cuenta de solo lectura (por defecto, el usuario de la conexión seguido de "
+         u"«_lectura»).",
+         bit(Orden::CrearCuentaLectura)},
+        {u"desde", u"MÁQUINAS",
+         u"Máquinas desde las que se conecta la cuenta, separadas por comas (por defecto, las de "
+         u"la "
+         u"cuenta con que se conecta esta orden), por ejemplo «localhost,127.0.0.1» o «%».",
+         bit(Orden::CrearCuentaLectura)},
         {u"si-no-existe", u"",
          u"Si ya hay un usuario con ese nick, no cambia nada y termina con 0.",
          bit(Orden::CrearUsuario)},

@@ -8,7 +8,15 @@
 // and the options given, plus the help texts that describe them.
 struct LineaOrdenes
 {
-    enum class Orden { Ninguna, Configurar, CrearBd, CrearUsuario, DatosDemo, Comprobar };
+    enum class Orden {
+        Ninguna,
+        Configurar,
+        CrearBd,
+        CrearUsuario,
+        CrearCuentaLectura,
+        DatosDemo,
+        Comprobar
+    };
 
     Orden orden = Orden::Ninguna;
     QStringList argumentos; // positional arguments after the command (the nick of crear-usuario)

@@ -13,6 +13,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSet>
 
 using namespace Qt::StringLiterals;
@@ -88,6 +90,8 @@ int OrdenesAdmin::ejecutar(const QStringList &argumentos)
         return crearBaseDatos(linea);
     case LineaOrdenes::Orden::CrearUsuario:
         return crearUsuario(linea);
+    case LineaOrdenes::Orden::CrearCuentaLectura:
+        return crearCuentaLectura(linea);
     case LineaOrdenes::Orden::DatosDemo:
         return cargarDatosDemo(linea);
     case LineaOrdenes::Orden::Comprobar:
@@ -283,6 +287,126 @@ int OrdenesAdmin::crearUsuario(const LineaOrdenes &linea)
     return 0;
 }
 
+int OrdenesAdmin::crearCuentaLectura(const LineaOrdenes &linea)
+{
+    ParametrosConexion parametros;
+    if (!parametrosConexion(linea, true, parametros))
+        return 1;
+    const QString nombre = linea.tiene(u"usuario-lectura"_s) ? linea.valor(u"usuario-lectura"_s)
+                                                             : parametros.usuario + u"_lectura"_s;
+    // Accounts and passwords cannot be bound as parameters in these statements: what goes into
+    // them is held to characters that cannot leave their quotes.
+    static const QRegularExpression nombreValido(u"^[A-Za-z0-9_.-]{1,80}$"_s);
+    static const QRegularExpression maquinaValida(u"^[A-Za-z0-9_.%:-]{1,255}$"_s);
+    if (!nombreValido.match(nombre).hasMatch())
+        return fallo(
+                u"El nombre de la cuenta de solo lectura [«"_s + nombre
+                + u"»] solo puede tener letras sin acento, cifras, «_», «.» y «-», hasta 80."_s);
+    Conexion conexion;
+    if (!conectar(conexion, parametros))
+        return 1;
+
+    QStringList maquinas;
+    if (linea.tiene(u"desde"_s)) {
+        maquinas = linea.valor(u"desde"_s).split(u',', Qt::SkipEmptyParts);
+    } else {
+        TablaResultado actual;
+        if (!conexion.consultar(u"SELECT CURRENT_USER() AS cuenta"_s, actual) || actual.vacia())
+            return falloBD(u"No se ha podido leer la cuenta de la conexión"_s,
+                           conexion.ultimoError());
+        const QString cuenta = actual.texto(0, u"cuenta");
+        maquinas = {cuenta.mid(cuenta.lastIndexOf(u'@') + 1)};
+    }
+    for (QString &m : maquinas) {
+        m = m.trimmed();
+        if (!maquinaValida.match(m).hasMatch())
+            return fallo(u"La máquina [«"_s + m + u"»] no es válida."_s);
+    }
+    if (maquinas.isEmpty())
+        return fallo(u"Falta la máquina desde la que se conecta la cuenta (--desde)."_s);
+
+    const QString clave = QString::fromLatin1(
+            QByteArray::number(QRandomGenerator::system()->generate64(), 16)
+            + QByteArray::number(QRandomGenerator::system()->generate64(), 16)
+            + QByteArray::number(QRandomGenerator::system()->generate64(), 16));
+    const QString base = AnalizadorSql::citarIdentificador(parametros.baseDatos);
+    for (const QString &m : maquinas) {
+        const QString cuenta = u"'"_s + nombre + u"'@'"_s + m + u"'"_s;
+        const QStringList sentencias {
+                u"CREATE USER IF NOT EXISTS "_s + cuenta + u" IDENTIFIED BY '"_s + clave + u"'"_s,
+                u"ALTER USER "_s + cuenta + u" IDENTIFIED BY '"_s + clave + u"'"_s,
+                // Whatever it could do before, now it only reads this database.
+                u"REVOKE ALL PRIVILEGES, GRANT OPTION FROM "_s + cuenta,
+                u"GRANT SELECT ON "_s + base + u".* TO "_s + cuenta,
+        };
+        for (const QString &sql : sentencias) {
+            if (!conexion.ejecutar(sql))
+                return falloBD(u"No se ha podido preparar la cuenta "_s + cuenta,
+                               conexion.ultimoError());
+        }
+    }
+    if (!escribirCuentaLectura({nombre, clave}))
+        return fallo(mensajeErrorEscrituraIni());
+    informar(u"Cuenta de solo lectura «"_s + nombre + u"» desde "_s + maquinas.join(u", "_s)
+             + u": solo puede consultar «"_s + parametros.baseDatos + u"». Escrita en "_s
+             + rutaFicheroIni() + u'.');
+    return 0;
+}
+
+int OrdenesAdmin::comprobarCuentaLectura(const ParametrosConexion &parametros)
+{
+    const CuentaLectura cuenta = leerCuentaLectura();
+    if (cuenta.usuario.isEmpty()) {
+        avisar(u"Aviso: el fichero de configuración no tiene cuenta de solo lectura, así que los "
+               u"usuarios sin permiso de modificación trabajan con la cuenta del programa "
+               u"(quenvalia-admin crear-cuenta-lectura la crea)."_s);
+        return 0;
+    }
+    ParametrosConexion lectura = parametros;
+    lectura.usuario = cuenta.usuario;
+    lectura.contrasena = cuenta.contrasena;
+    Conexion conexion;
+    if (!conexion.conectar(lectura))
+        return falloBD(u"No se puede conectar con la cuenta de solo lectura «"_s + cuenta.usuario
+                               + u'»',
+                       conexion.ultimoError());
+    TablaResultado permisos;
+    if (!conexion.consultar(u"SHOW GRANTS"_s, permisos))
+        return falloBD(u"No se han podido leer los permisos de la cuenta de solo lectura"_s,
+                       conexion.ultimoError());
+    // Each line reads "GRANT <privileges> ON <object> TO <account> ...".
+    static const QRegularExpression concesion(u"^GRANT (.+?) ON (\\S+) TO "_s);
+    QStringList demas;
+    bool lee = false;
+    for (qsizetype i = 0; i < permisos.filas(); ++i) {
+        const QString texto = permisos.columna(0).texto(i);
+        const QRegularExpressionMatch m = concesion.match(texto);
+        if (!m.hasMatch()) {
+            demas << texto;
+            continue;
+        }
+        for (const QString &p : m.captured(1).split(u", "_s)) {
+            if (p == u"SELECT"_s)
+                lee = true;
+            else if (p != u"USAGE"_s)
+                demas << p + u" ON "_s + m.captured(2);
+        }
+        if (texto.contains(u"WITH GRANT OPTION"_s))
+            demas << u"GRANT OPTION ON "_s + m.captured(2);
+    }
+    if (!demas.isEmpty())
+        return fallo(u"La cuenta de solo lectura «"_s + cuenta.usuario
+                     + u"» puede hacer más que consultar: "_s + demas.join(u"; "_s)
+                     + u". «quenvalia-admin crear-cuenta-lectura» la deja solo con SELECT."_s);
+    TablaResultado prueba;
+    if (!lee || !conexion.consultar(u"SELECT COUNT(*) FROM usuario"_s, prueba))
+        return fallo(u"La cuenta de solo lectura «"_s + cuenta.usuario
+                     + u"» no puede consultar la base de datos «"_s + parametros.baseDatos
+                     + u"». «quenvalia-admin crear-cuenta-lectura» le da el permiso."_s);
+    informar(u"Cuenta de solo lectura: «"_s + cuenta.usuario + u"», solo puede consultar."_s);
+    return 0;
+}
+
 int OrdenesAdmin::cargarDatosDemo(const LineaOrdenes &linea)
 {
     ParametrosConexion parametros;
@@ -360,7 +484,7 @@ int OrdenesAdmin::comprobar(const LineaOrdenes &linea)
                      + u". «quenvalia-admin crear-bd» las crea sin tocar las demás."_s);
     informar(u"Tablas: están las "_s + QString::number(tablas.size())
              + u" que necesita el programa."_s);
-    return 0;
+    return comprobarCuentaLectura(parametros);
 }
 
 bool OrdenesAdmin::parametrosConexion(const LineaOrdenes &linea, bool conBaseDatos,

@@ -41,6 +41,10 @@ private:
     int configurar(const LineaOrdenes &linea);
     int crearBaseDatos(const LineaOrdenes &linea);
     int crearUsuario(const LineaOrdenes &linea);
+    int crearCuentaLectura(const LineaOrdenes &linea);
+    // Checks that the read-only account of the settings file connects and may only read.
+    // 0 when it does or none is configured (a warning then), 1 otherwise.
+    int comprobarCuentaLectura(const ParametrosConexion &parametros);
     int cargarDatosDemo(const LineaOrdenes &linea);
     int comprobar(const LineaOrdenes &linea);
 

@@ -1,5 +1,6 @@
 #include "RegistroEdicion.h"
 
+#include "DatosSesion.h"
 #include "EstadoNavegacion.h"
 
 #include <QHash>
@@ -76,11 +77,21 @@ std::unique_ptr<QDialog> crearVistaEdicion(const QString &clase, const AperturaV
     return vista;
 }
 
-int ejecutarVistaEdicion(const FabricaVistaEdicion &fabrica, const AperturaVista &apertura,
+int ejecutarVistaEdicion(const FabricaVistaEdicion &fabrica, const AperturaVista &dada,
                          QWidget *padre)
 {
     if (!fabrica)
         return -1;
+    // Whatever window asks, a user who may not change data creates nothing and only looks at
+    // what he opens.
+    AperturaVista apertura = dada;
+    if (apertura.modo != ModoVista::Zoom && !tienePermisoModificar(QString(), false)) {
+        if (apertura.modo == ModoVista::Nuevo) {
+            (void)tienePermisoModificar(QString(), true);
+            return -1;
+        }
+        apertura.modo = ModoVista::Zoom;
+    }
     EstadoNavegacion &estado = navegacion();
     const QString modoAnterior = estado.modoEdicion;
     const qint64 codigoAnterior = estado.codigoRegistro;

@@ -1,5 +1,6 @@
 #include "UnidadSeleccion.h"
 
+#include "DatosSesion.h"
 #include "EstadoNavegacion.h"
 #include "Mensajes.h"
 #include "ModeloSeleccion.h"
@@ -159,7 +160,9 @@ void TformSeleccion::crearControles()
 
 void TformSeleccion::establecerNuevoPermitido(bool permitido)
 {
-    actNuevo_->setEnabled(permitido && hayVistaEdicion(entidad_));
+    // A user who may not change data creates nothing from here either.
+    actNuevo_->setEnabled(permitido && hayVistaEdicion(entidad_)
+                          && tienePermisoModificar(QString(), false));
 }
 
 bool TformSeleccion::nuevoPermitido() const

@@ -593,6 +593,7 @@ bool TformInicioSesion::conectarBD()
 {
     Conexion &bd = md().bd;
     bd.desconectar();
+    md().bdSesion.desconectar();
 
     ParametrosConexion parametros;
     parametros.servidor = txtServidor_->text();
@@ -662,7 +663,27 @@ void TformInicioSesion::iniciarSesion()
                                        .valor;
     sesion.nickUsuario = nick;
 
-    if (const ErrorBD error = anotarSesion(md().bd, sesion.codigoUsuario, EstadoSesion::Inicio);
+    // A user who may not change data works through the account that may only read: the server
+    // refuses whatever a window might let through.
+    if (!usuario.puedeModificar && !usuario.esAdministrador) {
+        const CuentaLectura cuenta = leerCuentaLectura();
+        if (cuenta.usuario.isEmpty()) {
+            qWarning("El fichero de configuración no tiene cuenta de solo lectura: el usuario %s "
+                     "trabaja con la cuenta del programa",
+                     qPrintable(nick));
+        } else if (const ErrorBD error
+                   = md().trabajarSoloLectura(cuenta.usuario, cuenta.contrasena);
+                   error.hay()) {
+            sesion.nickUsuario.clear();
+            mensajes().error(u"No se ha podido conectar con la cuenta de solo lectura de la base "
+                             u"de datos ["_s
+                             + cuenta.usuario + u"]." + u"\n\n" + error.texto);
+            return;
+        }
+    }
+
+    if (const ErrorBD error
+        = anotarSesion(md().conexionPropia(), sesion.codigoUsuario, EstadoSesion::Inicio);
         error.hay()) {
         sesion.nickUsuario.clear();
         mensajes().error(error.texto);

@@ -36,6 +36,7 @@ private Q_SLOTS:
     void comprobar_data();
     void comprobar();
     void comprobarConElFicheroDeConfiguracion();
+    void cuentaDeSoloLectura();
 
 private:
     struct Salida
@@ -535,6 +536,75 @@ void TstAdmin::comprobarConElFicheroDeConfiguracion()
     error.flush();
     QVERIFY2(errores.contains(u"No se ha podido conectar"_s), qPrintable(errores));
     QVERIFY2(errores.contains(u"1045"_s), qPrintable(errores));
+}
+
+void TstAdmin::cuentaDeSoloLectura()
+{
+    usuarioBd_ = u"ro"_s + QString::number(QCoreApplication::applicationPid());
+    const QStringList crear {u"crear-cuenta-lectura"_s, u"--usuario-lectura"_s, usuarioBd_,
+                             u"--desde"_s, u"localhost,127.0.0.1"_s};
+    Salida s = ejecutar(crear);
+    QVERIFY2(s.codigo == 0, qPrintable(s.errores));
+    const CuentaLectura cuenta = leerCuentaLectura();
+    QCOMPARE(cuenta.usuario, usuarioBd_);
+    QVERIFY(cuenta.contrasena.size() >= 32);
+    // Kept scrambled, as the main password.
+    QVERIFY(leerIniCadena(u"Base de datos", u"Tipo BD MySQL - Contraseña lectura")
+                    .startsWith(u"hex:"_s));
+
+    auto conectarComoLectura = [&](const QString &contrasena, Conexion &c) {
+        ParametrosConexion p = servidor_;
+        p.usuario = usuarioBd_;
+        p.contrasena = contrasena;
+        p.baseDatos = bd_.nombre();
+        return c.conectar(p);
+    };
+    {
+        Conexion c;
+        VERIFICAR_BD(conectarComoLectura(cuenta.contrasena, c), c);
+        TablaResultado r;
+        VERIFICAR_BD(c.consultar(u"SELECT COUNT(*) FROM marca"_s, r), c);
+        QVERIFY(!c.ejecutar(u"INSERT INTO marca (nombre) VALUES ('x')"_s));
+        QCOMPARE(c.ultimoError().numero, 1142u);
+        QVERIFY(c.ultimoError().texto.startsWith(u"No tiene permisos para modificar datos.\n\n"_s));
+    }
+
+    s = ejecutar({u"comprobar"_s});
+    QVERIFY2(s.codigo == 0, qPrintable(s.errores));
+    QVERIFY2(s.texto.contains(u"Cuenta de solo lectura: «"_s + usuarioBd_
+                              + u"», solo puede consultar."_s),
+             qPrintable(s.texto));
+
+    // Run again, the account gets a new password and loses whatever was added to it.
+    for (const char *maquina : {"localhost", "127.0.0.1"})
+        VERIFICAR_BD(bd_.conexion().ejecutar(u"GRANT INSERT, DELETE ON `"_s + bd_.nombre()
+                                             + u"`.* TO '"_s + usuarioBd_ + u"'@'"_s
+                                             + QString::fromLatin1(maquina) + u"'"_s),
+                     bd_.conexion());
+    s = ejecutar({u"comprobar"_s});
+    QCOMPARE(s.codigo, 1);
+    QVERIFY2(s.errores.contains(u"puede hacer más que consultar: "_s), qPrintable(s.errores));
+    QVERIFY2(s.errores.contains(u"INSERT"_s) && s.errores.contains(u"DELETE"_s),
+             qPrintable(s.errores));
+    s = ejecutar(crear);
+    QVERIFY2(s.codigo == 0, qPrintable(s.errores));
+    const CuentaLectura nueva = leerCuentaLectura();
+    QVERIFY(nueva.contrasena != cuenta.contrasena);
+    {
+        Conexion vieja;
+        QVERIFY(!conectarComoLectura(cuenta.contrasena, vieja));
+    }
+    s = ejecutar({u"comprobar"_s});
+    QVERIFY2(s.codigo == 0, qPrintable(s.errores));
+
+    // A name that could leave its quotes is refused before anything is done.
+    s = ejecutar({u"crear-cuenta-lectura"_s, u"--usuario-lectura"_s, u"x'@'%"_s});
+    QCOMPARE(s.codigo, 1);
+    QVERIFY2(s.errores.contains(u"solo puede tener letras sin acento"_s), qPrintable(s.errores));
+    s = ejecutar({u"crear-cuenta-lectura"_s, u"--usuario-lectura"_s, usuarioBd_, u"--desde"_s,
+                  u"localhost' OR '1"_s});
+    QCOMPARE(s.codigo, 1);
+    QVERIFY2(s.errores.contains(u"no es válida"_s), qPrintable(s.errores));
 }
 
 QTEST_GUILESS_MAIN(TstAdmin)

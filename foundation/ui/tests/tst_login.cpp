@@ -3,6 +3,7 @@
 #include "Configuracion.h"
 #include "DatosSesion.h"
 #include "MensajesGrabados.h"
+#include "RegistroSesion.h"
 #include "UnidadLogin.h"
 #include "UnidadModuloDatos.h"
 
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -66,6 +68,8 @@ private Q_SLOTS:
     void focoInicial_data();
     void focoInicial();
     void iniciaConNickEnOtraMayuscula();
+    void usuarioDeConsultaTrabajaConLaCuentaDeLectura_data();
+    void usuarioDeConsultaTrabajaConLaCuentaDeLectura();
     void rechazos_data();
     void rechazos();
     void faltanDatos_data();
@@ -629,6 +633,85 @@ void TstLogin::servidorQueNoResponde()
     QVERIFY(!md().bd.conectada());
     QCOMPARE(md().tc.conexion(), &md().bd);
     QCOMPARE(filasSesion(), qint64(0));
+}
+
+void TstLogin::usuarioDeConsultaTrabajaConLaCuentaDeLectura_data()
+{
+    QTest::addColumn<QString>("nick");
+    QTest::addColumn<QString>("contrasena");
+    QTest::addColumn<bool>("soloLectura");
+    QTest::addColumn<QString>("claveLectura"); // as written in the settings file
+    QTest::newRow("ni modificación ni administrador")
+            << u"Eva"_s << u"consulta"_s << true << u"lee-solo"_s;
+    QTest::newRow("administrador") << u"Ana"_s << u"secreta"_s << false << u"lee-solo"_s;
+    QTest::newRow("modificación") << u"Luis"_s << u"clave"_s << false << u"lee-solo"_s;
+    QTest::newRow("cuenta de lectura que no conecta")
+            << u"Eva"_s << u"consulta"_s << true << u"equivocada"_s;
+}
+
+void TstLogin::usuarioDeConsultaTrabajaConLaCuentaDeLectura()
+{
+    QFETCH(QString, nick);
+    QFETCH(QString, contrasena);
+    QFETCH(bool, soloLectura);
+    QFETCH(QString, claveLectura);
+    Conexion &c = bd_.conexion();
+    VERIFICAR_BD(c.ejecutar(u"INSERT INTO usuario (nick, contrasena, nombre, administrador, "
+                            u"modificacion) VALUES ('Eva', LOWER(MD5('consulta')), 'Eva', 'N', "
+                            u"'N')"_s),
+                 c);
+    const QString cuenta = u"lee"_s + QString::number(QCoreApplication::applicationPid());
+    auto borrarCuenta = qScopeGuard([&] {
+        md().bd.desconectar();
+        md().bdSesion.desconectar();
+        for (const char *m : {"localhost", "127.0.0.1"})
+            (void)c.ejecutar(u"DROP USER IF EXISTS '"_s + cuenta + u"'@'"_s + QString::fromLatin1(m)
+                             + u"'"_s);
+    });
+    for (const char *m : {"localhost", "127.0.0.1"}) {
+        const QString a = u"'"_s + cuenta + u"'@'"_s + QString::fromLatin1(m) + u"'"_s;
+        VERIFICAR_BD(c.ejecutar(u"CREATE USER "_s + a + u" IDENTIFIED BY 'lee-solo'"_s), c);
+        VERIFICAR_BD(c.ejecutar(u"GRANT SELECT ON `"_s + bd_.nombre() + u"`.* TO "_s + a), c);
+    }
+    QVERIFY(escribirCuentaLectura({cuenta, claveLectura}));
+
+    auto v = nuevaVentana();
+    rellenarAcceso(*v, nick, contrasena);
+    control<QPushButton>(*v, u"BIniciar"_s)->click();
+    const bool conecta = claveLectura == u"lee-solo"_s;
+    if (!conecta) {
+        // No way round the server's check: the login stops.
+        QCOMPARE(v->result(), int(QDialog::Rejected));
+        const QStringList errores = mensajes_->textos(Tipo::Error);
+        QCOMPARE(errores.size(), 1);
+        QVERIFY2(errores[0].startsWith(u"No se ha podido conectar con la cuenta de solo lectura de "
+                                       u"la base de datos ["_s
+                                       + cuenta + u"]."_s),
+                 qPrintable(errores[0]));
+        QVERIFY(datosSesion().nickUsuario.isEmpty());
+        return;
+    }
+    QVERIFY2(mensajes_->registros().isEmpty(),
+             qPrintable(mensajes_->textos(Tipo::Error).join(u'|')));
+    QCOMPARE(v->result(), int(QDialog::Accepted));
+    TablaResultado r;
+    VERIFICAR_BD(md().bd.consultar(u"SELECT CURRENT_USER()"_s, r), md().bd);
+    QCOMPARE(r.columna(0).texto(0).startsWith(cuenta + u'@'), soloLectura);
+    QCOMPARE(md().bdSesion.conectada(), soloLectura);
+    // The session row went through the program's own account.
+    VERIFICAR_BD(c.consultar(u"SELECT COUNT(*) FROM sesion WHERE estado = 'Inicio'"_s, r), c);
+    QCOMPARE(r.columna(0).entero(0), 1);
+    if (soloLectura) {
+        QVERIFY(!md().bd.ejecutar(u"UPDATE usuario SET nombre = 'x'"_s));
+        QVERIFY(md().bd.ultimoError().texto.startsWith(
+                u"No tiene permisos para modificar datos."_s));
+        // And so does the closing one, while the business connection only reads.
+        const ErrorBD cierre = anotarSesion(md().conexionPropia(), datosSesion().codigoUsuario,
+                                            EstadoSesion::Cierre);
+        QVERIFY2(!cierre.hay(), qPrintable(cierre.texto));
+        VERIFICAR_BD(c.consultar(u"SELECT COUNT(*) FROM sesion WHERE estado = 'Cierre'"_s, r), c);
+        QCOMPARE(r.columna(0).entero(0), 1);
+    }
 }
 
 void TstLogin::caracterQueElFicheroNoGuarda_data()
