@@ -1,5 +1,6 @@
 #include "BaseDatosPrueba.h"
 #include "DefinicionSeleccion.h"
+#include "DatosSesion.h"
 #include "EstadoNavegacion.h"
 #include "MensajesGrabados.h"
 #include "ModeloSeleccion.h"
@@ -611,6 +612,10 @@ void TestSeleccion::nuevo()
         return vista;
     });
 
+    // A user who may not change data creates nothing from the lookup.
+    datosSesion().puedeModificar = false;
+    QVERIFY(!TformSeleccion(EntidadSeleccion::Accion).actNuevo()->isEnabled());
+    datosSesion().puedeModificar = true;
     TformSeleccion dialogo(EntidadSeleccion::Accion);
     QVERIFY(dialogo.actNuevo()->isEnabled());
     dialogo.show();
