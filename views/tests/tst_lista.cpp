@@ -4,6 +4,7 @@
 #include "DatosSesion.h"
 #include "EstadoNavegacion.h"
 #include "ExportacionLista.h"
+#include "ListaMarcasPrueba.h"
 #include "MensajesGrabados.h"
 #include "RegistroEdicion.h"
 #include "RejillaDatos.h"
@@ -55,26 +56,16 @@ const QString claveGridMarcas = u"Marcas\\Grid"_s;
 
 DefinicionLista marcas()
 {
-    return DefinicionLista {
-            .clase = u"TformMarca"_s,
-            .ventana = u"formMarca"_s,
-            .titulo = u"Marcas"_s,
-            .clavePosicion = u"Marca"_s,
-            .claveGrid = claveGridMarcas,
-            .vistaEdicion = u"TformGPrueba"_s,
-            .consulta = &Tmd::tcMarca,
-            .tabla = &Tmd::tMarca,
-            .sql = {u"SELECT * FROM marca"_s},
-            .tablaEsquema = u"marca"_s,
-            .columnas = {{u"codigo"_s}, {u"nombre"_s}, {u"observacion"_s}},
-            .columnaEtiqueta = u"nombre"_s,
-            .preguntaBorrado = u"¿Está seguro que desea eliminar el Marca: "_s,
-            .errorSinCodigo
-            = u"Atención, el Marca actual no tiene código, elimínelo antes de continuar."_s,
-            .comprobaciones
+    DefinicionLista d = listaMarcasPrueba();
+    d.claveGrid = claveGridMarcas;
+    d.vistaEdicion = u"TformGPrueba"_s;
+    d.columnas = {{u"codigo"_s}, {u"nombre"_s}, {u"observacion"_s}};
+    d.errorSinCodigo
+            = u"Atención, el Marca actual no tiene código, elimínelo antes de continuar."_s;
+    d.comprobaciones
             = {{u"SELECT count(CodigoMarca) NumeroT FROM material WHERE CodigoMarca = :pCodigo"_s,
-                u"El Marca ["_s, u"] no se puede eliminar ya que existe en artículos."_s}},
-    };
+                u"El Marca ["_s, u"] no se puede eliminar ya que existe en artículos."_s}};
+    return d;
 }
 
 DefinicionLista partes()

@@ -1,6 +1,6 @@
 #include "BaseDatosPrueba.h"
-#include "DefinicionSeleccion.h"
 #include "DatosSesion.h"
+#include "DefinicionSeleccion.h"
 #include "EstadoNavegacion.h"
 #include "MensajesGrabados.h"
 #include "ModeloSeleccion.h"

@@ -2,6 +2,7 @@
 #include "BaseDatosPrueba.h"
 #include "DatosSesion.h"
 #include "EsperaConEventos.h"
+#include "ListaMarcasPrueba.h"
 #include "MensajesGrabados.h"
 #include "RejillaDatos.h"
 #include "TformLista.h"
@@ -24,19 +25,9 @@ namespace {
 
 DefinicionLista marcas()
 {
-    return DefinicionLista {
-            .clase = u"TformMarca"_s,
-            .ventana = u"formMarca"_s,
-            .titulo = u"Marcas"_s,
-            .clavePosicion = u"Marca"_s,
-            .claveGrid = u"Marcas\\Grid"_s,
-            .consulta = &Tmd::tcMarca,
-            .tabla = &Tmd::tMarca,
-            .sql = {u"SELECT * FROM marca"_s},
-            .tablaEsquema = u"marca"_s,
-            .columnas = {{u"codigo"_s}, {u"nombre"_s}},
-            .columnaEtiqueta = u"nombre"_s,
-    };
+    DefinicionLista d = listaMarcasPrueba();
+    d.columnas = {{u"codigo"_s}, {u"nombre"_s}};
+    return d;
 }
 
 // The test server's process, read from the pid file its script writes.

@@ -2,6 +2,7 @@
 #include "BaseDatosPrueba.h"
 #include "DatosSesion.h"
 #include "EstadoNavegacion.h"
+#include "ListaMarcasPrueba.h"
 #include "MensajesGrabados.h"
 #include "Numeracion.h"
 #include "Registro.h"
@@ -38,19 +39,7 @@ public:
 
 DefinicionLista marcas()
 {
-    return DefinicionLista {
-            .clase = u"TformMarca"_s,
-            .ventana = u"formMarca"_s,
-            .titulo = u"Marcas"_s,
-            .clavePosicion = u"Marca"_s,
-            .claveGrid = u"Marcas\\Grid"_s,
-            .consulta = &Tmd::tcMarca,
-            .tabla = &Tmd::tMarca,
-            .sql = {u"SELECT * FROM marca"_s},
-            .tablaEsquema = u"marca"_s,
-            .columnaEtiqueta = u"nombre"_s,
-            .preguntaBorrado = u"¿Está seguro que desea eliminar el Marca: "_s,
-    };
+    return listaMarcasPrueba();
 }
 
 } // namespace
