@@ -22,8 +22,10 @@
 #include <QTimer>
 
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <thread>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -61,6 +63,29 @@ const TformGSimple::Definicion &vistaMarca()
     };
     return d;
 }
+
+// The brand's edit view, which runs `alMostrarse` from its own event loop once it is on screen:
+// what the user does in it.
+class VistaMarcaPrueba : public TformGSimple
+{
+public:
+    VistaMarcaPrueba(QWidget *padre, std::function<void(TformGBase &)> alMostrarse)
+        : TformGSimple(md().tMarca, vistaMarca(), padre)
+        , alMostrarse_(std::move(alMostrarse))
+    { }
+
+protected:
+    void showEvent(QShowEvent *evento) override
+    {
+        TformGSimple::showEvent(evento);
+        if (alMostrarse_)
+            QTimer::singleShot(0, this,
+                               [this, accion = std::exchange(alMostrarse_, {})] { accion(*this); });
+    }
+
+private:
+    std::function<void(TformGBase &)> alMostrarse_;
+};
 
 // Another workstation holding the table `marca` (LOCK TABLES ... WRITE), so that every statement
 // of the program on it waits.
@@ -165,6 +190,9 @@ private:
     BaseDatosPrueba bd_;
     QTemporaryDir carpeta_;
     std::unique_ptr<MensajesGrabados> mensajes_;
+    // What the user does in the brand's edit view once it is up, and the view last opened.
+    std::function<void(TformGBase &)> enLaVista_;
+    QPointer<TformGBase> vista_;
 };
 
 void TstCierreEnEspera::initTestCase()
@@ -173,6 +201,11 @@ void TstCierreEnEspera::initTestCase()
     aislarAjustes(carpeta_);
     QUENVALIA_CREAR_BD(bd_);
     VERIFICAR_BD(md().bd.conectar(bd_.parametros()), md().bd);
+    registrarVistaEdicion(u"TformGMarcaPrueba"_s, [this](QWidget *padre) {
+        auto vista = std::make_unique<VistaMarcaPrueba>(padre, enLaVista_);
+        vista_ = vista.get();
+        return vista;
+    });
 }
 
 void TstCierreEnEspera::init()
@@ -187,6 +220,7 @@ void TstCierreEnEspera::init()
 void TstCierreEnEspera::cleanup()
 {
     mensajes_.reset();
+    enLaVista_ = nullptr;
     // Nothing of one test may be closed by the events of the next.
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -308,12 +342,6 @@ void TstCierreEnEspera::vistaCerradaDuranteElMensajeDeGuardar()
     QFETCH(bool, cerrarLista);
 
     const qint64 acme = marca(u"Acme"_s);
-    QPointer<TformGBase> vista;
-    registrarVistaEdicion(u"TformGMarcaPrueba"_s, [&](QWidget *padre) {
-        auto v = std::make_unique<TformGSimple>(md().tMarca, vistaMarca(), padre);
-        vista = v.get();
-        return v;
-    });
     QMdiArea area;
     TformLista *lista = abrirLista(&area);
     QPointer<TformLista> vigilada(lista);
@@ -325,19 +353,18 @@ void TstCierreEnEspera::vistaCerradaDuranteElMensajeDeGuardar()
     bool vistaEnteraEnElMensaje = false;
     // Once the view is up the user changes the name and accepts, while another workstation
     // holds the table.
-    QTimer::singleShot(0, lista, [&] {
-        if (!vista)
-            return;
-        vista->findChild<QLineEdit *>(u"nombre"_s)->setText(u"Acme Ibérica"_s);
+    enLaVista_ = [&](TformGBase &vista) {
+        vista.findChild<QLineEdit *>(u"nombre"_s)->setText(u"Acme Ibérica"_s);
         bloqueo.emplace(bd_.parametros());
         if (!bloqueo->tomado())
             return;
         CorteConexion corte(bd_.parametros(), id);
-        vista->botonAceptar()->click();
+        vista.botonAceptar()->click();
         corte.terminar();
         corteHecho = corte.cortada();
-    });
+    };
     mensajes_->alLlegar = [&](const MensajesGrabados::Registro &) {
+        QPointer<TformGBase> vista = vista_;
         MensajesGrabados::dentroDeUnBucle([&] {
             if (cerrarLista)
                 area.closeAllSubWindows();
@@ -345,18 +372,20 @@ void TstCierreEnEspera::vistaCerradaDuranteElMensajeDeGuardar()
                 QTest::keyClick(vista, Qt::Key_Escape);
         });
         vistaEnteraEnElMensaje = vista && vista->isVisible() && vigilada;
-        bloqueo->soltar();
+        if (bloqueo)
+            bloqueo->soltar();
     };
     lista->accion(u"ActModificar"_s)->trigger();
 
-    QVERIFY(bloqueo && bloqueo->error().texto.isEmpty());
+    QVERIFY(bloqueo);
+    QVERIFY2(bloqueo->error().texto.isEmpty(), qPrintable(bloqueo->error().texto));
     QVERIFY(corteHecho);
     QCOMPARE(mensajes_->registros().size(), 1);
     QVERIFY2(mensajes_->registros().constFirst().texto.contains(textoConexionPerdida),
              qPrintable(mensajes_->registros().constFirst().texto));
     // The view stayed whole through its handler, then was cancelled: nothing was stored.
     QVERIFY(vistaEnteraEnElMensaje);
-    QVERIFY(vista.isNull());
+    QVERIFY(vista_.isNull());
     QCOMPARE(nombreMarca(acme), u"Acme"_s);
     if (cerrarLista) {
         QTRY_VERIFY(vigilada.isNull());
