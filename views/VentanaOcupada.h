@@ -31,8 +31,6 @@ public:
         // loop, for a close that had to wait.
         Cierre(QWidget *ventana, std::function<void()> cerrar, Alcance alcance = Alcance::Ventana);
         ~Cierre() override;
-        Cierre(const Cierre &) = delete;
-        Cierre &operator=(const Cierre &) = delete;
 
         bool ocupada() const;
         // For the window's close path. While the window is busy the close is remembered, to be
