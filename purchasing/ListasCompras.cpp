@@ -11,6 +11,7 @@
 #include "UnidadGMarca.h"
 #include "UnidadGModelo.h"
 #include "UnidadGenerarCodigos.h"
+#include "VentanaOcupada.h"
 
 #include <QAction>
 #include <QIcon>
@@ -79,6 +80,7 @@ void anadirEtiquetaSobre(TformLista &lista)
     accion->setToolTip(u"Imprime los datos del registro actual para sobre"_s);
     accion->setStatusTip(accion->toolTip());
     QObject::connect(accion, &QAction::triggered, &lista, [&lista] {
+        const VentanaOcupada ocupada(&lista);
         if (lista.comprobarRegistroActual())
             (void)imprimirEtiquetaTercero(lista.codigoActual(), &lista);
     });

@@ -7,6 +7,7 @@
 #include "TablaResultado.h"
 #include "UnidadModuloDatos.h"
 #include "UnidadProcedimientos.h"
+#include "VentanaOcupada.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -217,6 +218,7 @@ void TformGCliente::bContactoClick()
 {
     if (modo() == Modo::Zoom || !hayVistaEdicion(vistaContacto))
         return;
+    const VentanaOcupada ocupada(this);
     // The contact takes what the view shows, stored or not.
     if (!volcarCampos())
         return;

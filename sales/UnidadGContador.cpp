@@ -4,6 +4,7 @@
 #include "RegistroEdicion.h"
 #include "UnidadGSerie.h"
 #include "UnidadModuloDatos.h"
+#include "VentanaOcupada.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -68,6 +69,7 @@ void TformContadorG::bNuevaSerieClick()
 {
     if (modo() == Modo::Zoom)
         return;
+    const VentanaOcupada ocupada(this);
     (void)ejecutarVistaEdicion(&fabricar<TformGSerie>, {}, this);
     cargarSeries();
 }

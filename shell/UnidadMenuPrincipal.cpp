@@ -250,6 +250,8 @@ TformMenuPrincipal::TformMenuPrincipal(InicioSesion iniciarSesion, QWidget *pare
     , lanzador_(lanzarConSistema)
 {
     setObjectName(u"formMenuPrincipal"_s);
+    cierre_ = new VentanaOcupada::Cierre(
+            this, [this] { close(); }, VentanaOcupada::Cierre::Alcance::Programa);
     setWindowTitle(tituloAplicacion());
     setContextMenuPolicy(Qt::NoContextMenu);
     resize(1024, 700);
@@ -543,7 +545,15 @@ void TformMenuPrincipal::showEvent(QShowEvent *evento)
 
 void TformMenuPrincipal::closeEvent(QCloseEvent *evento)
 {
-    FormClose();
+    if (cierre_->aplazar()) {
+        evento->ignore();
+        return;
+    }
+    {
+        const VentanaOcupada ocupada(this);
+        FormClose();
+    }
+    cierre_->cerrada();
     evento->accept();
 }
 
@@ -607,6 +617,7 @@ QMdiSubWindow *TformMenuPrincipal::abrirVentanaLista(const QString &nombreVentan
         return nullptr;
     const FabricaVentana fabrica = *registrada;
 
+    const VentanaOcupada ocupada(this);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     setUpdatesEnabled(false);
     const auto reanudar = qScopeGuard([this] {
@@ -641,6 +652,7 @@ bool TformMenuPrincipal::abrirDialogo(const QString &clase, const AperturaVista 
     const auto registrado = dialogos_.constFind(clase);
     if (registrado == dialogos_.cend())
         return false;
+    const VentanaOcupada ocupada(this);
     return ejecutarVistaEdicion(*registrado, apertura, this) >= 0;
 }
 
@@ -654,6 +666,7 @@ void TformMenuPrincipal::buscarRapido(EntidadSeleccion tipoSeleccion, const QStr
 {
     if (!seleccion_)
         return;
+    const VentanaOcupada ocupada(this);
     show();
     // A lookup closed without a choice must not reopen an earlier one.
     navegacion().codigoSeleccionado = 0;
@@ -682,24 +695,28 @@ void TformMenuPrincipal::ActAcercaDeExecute()
 
 void TformMenuPrincipal::ActConfiguracionExecute()
 {
+    const VentanaOcupada ocupada(this);
     if (abrirDialogo(u"TformConfiguracion"_s))
         FormShow();
 }
 
 void TformMenuPrincipal::ActUsuariosExecute()
 {
+    const VentanaOcupada ocupada(this);
     if (tienePermisoMenu(u"Usuarios"_s, true))
         abrirVentanaLista(u"formUsuario"_s);
 }
 
 void TformMenuPrincipal::ActUtilidadesBDExecute()
 {
+    const VentanaOcupada ocupada(this);
     if (tienePermisoMenu(u"UtilidadesBD"_s, true))
         abrirDialogo(u"TformUtilidadesBD"_s);
 }
 
 void TformMenuPrincipal::ActActualizarProgramaExecute()
 {
+    const VentanaOcupada ocupada(this);
     if (!mensajes().preguntaAceptarCancelar(
                 u"Para realizar la actualización es necesario cerrar la aplicacion. La "
                 "actualziación se realizará mediante conexión a Internet. Recuerde que es "

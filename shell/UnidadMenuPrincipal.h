@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VentanaOcupada.h"
 #include "VistaEdicion.h"
 
 #include <QHash>
@@ -21,6 +22,9 @@ class QToolBar;
 // The frame of the program: the multi-document area holding the list windows, the main menu,
 // the tool bar and the three-panel status bar. It gates the login, opens every list window at
 // most once, offers the quick insert and find actions and records the end of the session.
+// While a handler of any window runs (a message or a dialog is up, the server is being waited
+// for) closing it is put off until that handler has returned, so the program never ends, nor
+// disconnects, under a handler.
 //
 // The windows it opens belong to other units; they are plugged in by name through the
 // registrar*() functions. An action whose window has not been registered stays disabled.
@@ -154,6 +158,7 @@ private:
     QMenu *mnuVentana_ = nullptr;
     QAction *accionContenido_ = nullptr;
     QList<QAction *> accionesVentanasAbiertas_;
+    VentanaOcupada::Cierre *cierre_ = nullptr;
 
     bool cerrada_ = false; // the closing steps have run
     bool terminadaSinCierre_ = false; // handed over to the updater: no closing steps

@@ -1,6 +1,8 @@
 #include "MensajesGrabados.h"
 
+#include <QEventLoop>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -47,14 +49,33 @@ void MensajesGrabados::limpiar()
     m_sinRespuesta = false;
 }
 
+void MensajesGrabados::dentroDeUnBucle(const std::function<void()> &accion)
+{
+    QEventLoop bucle;
+    QTimer::singleShot(0, &bucle, [&] {
+        accion();
+        // Posted after what accion queued, so handled after it.
+        QMetaObject::invokeMethod(&bucle, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    bucle.exec();
+}
+
+void MensajesGrabados::anotar(Tipo tipo, const QString &texto)
+{
+    const Registro registro {tipo, texto};
+    m_registros.append(registro);
+    if (alLlegar)
+        alLlegar(registro);
+}
+
 void MensajesGrabados::mostrar(Tipo tipo, const QString &texto)
 {
-    m_registros.append({tipo, texto});
+    anotar(tipo, texto);
 }
 
 bool MensajesGrabados::preguntar(Tipo tipo, const QString &texto)
 {
-    m_registros.append({tipo, texto});
+    anotar(tipo, texto);
     const auto respuesta = siguienteRespuesta(texto);
     if (respuesta && respuesta->esTexto) {
         QTest::qFail(
@@ -68,7 +89,7 @@ bool MensajesGrabados::preguntar(Tipo tipo, const QString &texto)
 bool MensajesGrabados::pedir(const QString &titulo, const QString &etiqueta, QString &valor)
 {
     const QString texto = titulo + u'\n' + etiqueta;
-    m_registros.append({Tipo::PedirTexto, texto});
+    anotar(Tipo::PedirTexto, texto);
     const auto respuesta = siguienteRespuesta(texto);
     if (!respuesta)
         return false;

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // Test double of Mensajes: records every notice and question with its text and answers the
@@ -50,6 +51,15 @@ public:
 
     bool fallarSinRespuesta = true;
 
+    // Run when a notice, question or input box arrives, while it is "on screen" and before it is
+    // answered: what the user does meanwhile.
+    std::function<void(const Registro &)> alLlegar;
+
+    // Runs `accion` inside an event loop of its own, the way a modal box's loop handles what
+    // reaches the program while the box is up, and returns once that loop has also handled what
+    // `accion` queued (a window's deferred deletion among it).
+    static void dentroDeUnBucle(const std::function<void()> &accion);
+
 protected:
     void mostrar(Tipo tipo, const QString &texto) override;
     bool preguntar(Tipo tipo, const QString &texto) override;
@@ -64,6 +74,7 @@ private:
     };
 
     std::optional<Respuesta> siguienteRespuesta(const QString &texto);
+    void anotar(Tipo tipo, const QString &texto);
 
     QList<Registro> m_registros;
     QQueue<Respuesta> m_respuestas;

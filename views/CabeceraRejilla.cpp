@@ -1,6 +1,7 @@
 #include "CabeceraRejilla.h"
 
 #include "RejillaDatos.h"
+#include "VentanaOcupada.h"
 
 #include <QDrag>
 #include <QMimeData>
@@ -154,6 +155,7 @@ void CabeceraRejilla::mouseMoveEvent(QMouseEvent *evento)
                             model()->headerData(columna, Qt::Horizontal).toString());
         }
         arrastre->setPixmap(imagen);
+        const VentanaOcupada ocupada(this);
         arrastre->exec(Qt::MoveAction);
         return;
     }

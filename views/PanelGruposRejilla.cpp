@@ -2,6 +2,7 @@
 
 #include "CabeceraRejilla.h"
 #include "RejillaDatos.h"
+#include "VentanaOcupada.h"
 
 #include <QBoxLayout>
 #include <QDragEnterEvent>
@@ -52,6 +53,7 @@ void PanelGruposRejilla::actualizar()
                          [this, columna] { rejilla_->ordenarPorColumna(columna, false); });
         QObject::connect(b, &QToolButton::customContextMenuRequested, rejilla_,
                          [this, b, columna](const QPoint &p) {
+                             const VentanaOcupada ocupada(rejilla_);
                              QMenu menu(b);
                              QAction *quitar = menu.addAction(u"Quitar agrupación"_s);
                              if (menu.exec(b->mapToGlobal(p)) == quitar)

@@ -5,6 +5,7 @@
 #include "IndicadorFilas.h"
 #include "PanelGruposRejilla.h"
 #include "PieRejilla.h"
+#include "VentanaOcupada.h"
 #include "VistaRejilla.h"
 
 #include <QApplication>
@@ -549,6 +550,7 @@ void RejillaDatos::ajustarAncho(int columna)
 
 void RejillaDatos::abrirSelectorColumnas()
 {
+    const VentanaOcupada ocupada(this);
     QDialog dialogo(this);
     dialogo.setWindowTitle(u"Selector de columnas"_s);
     auto *capa = new QVBoxLayout(&dialogo);
@@ -581,6 +583,7 @@ void RejillaDatos::abrirMenuFiltro(int columna, const QPoint &posicionGlobal)
 {
     if (columna < 0 || columna >= modelo_.columnCount())
         return;
+    const VentanaOcupada ocupada(this);
     const auto &actual = modelo_.filtro(columna);
     QMenu menu(this);
     QAction *todos = menu.addAction(u"(Todos)"_s);
@@ -646,6 +649,7 @@ void RejillaDatos::abrirMenuFiltro(int columna, const QPoint &posicionGlobal)
 
 void RejillaDatos::mostrarMenuContextual(const QPoint &posicionGlobal, int columna)
 {
+    const VentanaOcupada ocupada(this);
     QMenu menu(this);
     const bool hayColumna = columna >= 0 && columna < modelo_.columnCount();
     const QString titulo = hayColumna ? modelo_.columnaModelo(columna).titulo : QString();

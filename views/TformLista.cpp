@@ -91,6 +91,7 @@ TformLista::TformLista(DefinicionLista definicion, QWidget *parent)
     , tabla_(md().*definicion_.tabla)
 {
     setObjectName(definicion_.ventana.isEmpty() ? definicion_.clase : definicion_.ventana);
+    cierre_ = new VentanaOcupada::Cierre(this, [this] { ActCerrarExecute(); });
     seleccionar = [](EntidadSeleccion entidad, QWidget *padre) {
         return abrirSeleccion(entidad, padre, true);
     };
@@ -308,6 +309,7 @@ void TformLista::FormCreate()
 
 bool TformLista::llenarGrid(int numero)
 {
+    const VentanaOcupada ocupada(this);
     rejilla_->soltarDatos();
     filas_.limpiar();
     bool abierta = false;
@@ -400,6 +402,7 @@ bool TformLista::localizar(qint64 codigo)
 
 bool TformLista::comprobarRegistroActual()
 {
+    const VentanaOcupada ocupada(this);
     if (filaDeDatos())
         return true;
     if (rejilla_->modelo().rowCount() > 0)
@@ -415,6 +418,7 @@ void TformLista::ejecutarVista(ModoVista modo, qint64 codigo)
 
 void TformLista::ActNuevoExecute()
 {
+    const VentanaOcupada ocupada(this);
     if (definicion_.borrarPideDerecho && !tienePermisoModificar(definicion_.clase, true))
         return;
     const int numero = numeroFila();
@@ -424,6 +428,7 @@ void TformLista::ActNuevoExecute()
 
 void TformLista::ActModificarExecute()
 {
+    const VentanaOcupada ocupada(this);
     if (definicion_.borrarPideDerecho && !tienePermisoModificar(definicion_.clase, true))
         return;
     if (filas_.vacia() || rejilla_->modelo().rowCount() == 0) {
@@ -448,6 +453,7 @@ void TformLista::ActModificarExecute()
 
 void TformLista::ActVisualizarExecute()
 {
+    const VentanaOcupada ocupada(this);
     if (filas_.vacia() || rejilla_->modelo().rowCount() == 0) {
         mensajes().informacion(u"No hay datos para mostrar."_s);
         return;
@@ -459,6 +465,7 @@ void TformLista::ActVisualizarExecute()
 
 void TformLista::ActEliminarExecute()
 {
+    const VentanaOcupada ocupada(this);
     if (!definicion_.permiteBorrar)
         return;
     if (definicion_.borrarPideDerecho && !tienePermisoModificar(definicion_.clase, true))
@@ -539,7 +546,15 @@ void TformLista::ActCerrarExecute()
 
 void TformLista::closeEvent(QCloseEvent *evento)
 {
-    FormClose();
+    if (cierre_->aplazar()) {
+        evento->ignore();
+        return;
+    }
+    {
+        const VentanaOcupada ocupada(this);
+        FormClose();
+    }
+    cierre_->cerrada();
     QWidget::closeEvent(evento);
 }
 
@@ -561,6 +576,7 @@ void TformLista::FormClose()
 
 void TformLista::actBuscarExecute()
 {
+    const VentanaOcupada ocupada(this);
     if (definicion_.entidadBuscar == EntidadSeleccion::Ninguna || !seleccionar)
         return;
     const qint64 codigo = seleccionar(definicion_.entidadBuscar, this);
@@ -616,6 +632,7 @@ void TformLista::actMostrarOcultarSumarioExecute()
 
 void TformLista::actReestablecerDefectoExecute()
 {
+    const VentanaOcupada ocupada(this);
     if (!mensajes().preguntaSiNo(
                 u"¿Desea reestablecer los valores por defecto para el grid actual?"_s))
         return;
@@ -629,30 +646,35 @@ void TformLista::actReestablecerDefectoExecute()
 
 void TformLista::actEnviarExcelExecute()
 {
+    const VentanaOcupada ocupada(this);
     rejilla_->prepararExportacion();
     (void)exportador_->actEnviarExcel();
 }
 
 void TformLista::actEnviarHTMLExecute()
 {
+    const VentanaOcupada ocupada(this);
     rejilla_->prepararExportacion();
     (void)exportador_->actEnviarHTML();
 }
 
 void TformLista::actEnviarTodosXMLExecute()
 {
+    const VentanaOcupada ocupada(this);
     rejilla_->prepararExportacion();
     (void)exportador_->actEnviarTodosXML();
 }
 
 void TformLista::actEnviarTodosTextoExecute()
 {
+    const VentanaOcupada ocupada(this);
     rejilla_->prepararExportacion();
     (void)exportador_->actEnviarTodosTexto();
 }
 
 void TformLista::actEnviarPortaPapelesExecute()
 {
+    const VentanaOcupada ocupada(this);
     rejilla_->prepararExportacion();
     (void)exportador_->actEnviarPortaPapeles();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DefinicionLista.h"
+#include "VentanaOcupada.h"
 #include "VistaEdicion.h"
 
 #include <QWidget>
@@ -18,7 +19,9 @@ class RejillaDatos;
 // The list window every record kind is browsed in: the rows of the list's query in the data
 // grid, with the toolbar to add, change, view, delete and refresh records, export the rows,
 // switch the grid's panels and reset its layout. What differs per kind comes from its
-// DefinicionLista. It lives as a child window of the main window and is destroyed on close.
+// DefinicionLista. It lives as a child window of the main window and is destroyed on close; a
+// close asked for while one of its handlers runs (a message or an edit view is up, the server
+// is being waited for) is done once that handler has returned.
 class TformLista : public QWidget
 {
     Q_OBJECT
@@ -96,5 +99,6 @@ private:
     QToolBar *barra_ = nullptr;
     QAction *antesDeDefecto_ = nullptr;
     std::unique_ptr<ExportadorLista> exportador_;
+    VentanaOcupada::Cierre *cierre_ = nullptr;
     bool cerrada_ = false;
 };

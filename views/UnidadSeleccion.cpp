@@ -68,6 +68,7 @@ TformSeleccion::TformSeleccion(EntidadSeleccion entidad, QWidget *parent)
     , definicion_(definicionSeleccion(entidad))
 {
     setWindowTitle(QStringLiteral("Selección de clave..."));
+    cierre_ = new VentanaOcupada::Cierre(this, [this] { reject(); });
     crearControles();
 
     timer1_.setSingleShot(true);
@@ -207,6 +208,7 @@ void TformSeleccion::showEvent(QShowEvent *event)
 
 void TformSeleccion::FormShow()
 {
+    const VentanaOcupada ocupada(this);
     md().tcSeleccion.cerrar();
     navegacion().codigoSeleccionado = 0;
     ActRefrescarExecute();
@@ -242,6 +244,7 @@ bool TformSeleccion::abrirConsulta(const QString &sql, const Parametros &extra)
 
 void TformSeleccion::ActRefrescarExecute()
 {
+    const VentanaOcupada ocupada(this);
     {
         const QSignalBlocker bloqueo(txtBuscar_);
         txtBuscar_->setInputMask(QString());
@@ -288,6 +291,7 @@ void TformSeleccion::Timer1Timer()
     timer1_.stop();
     if (!definicion_)
         return;
+    const VentanaOcupada ocupada(this);
     const int elegida = opcion();
     if (elegida >= definicion_->numOpciones)
         return;
@@ -374,6 +378,7 @@ void TformSeleccion::ActNuevoExecute()
 {
     if (!actNuevo_->isEnabled())
         return;
+    const VentanaOcupada ocupada(this);
     (void)abrirVistaEdicion(entidad_, {}, this);
     ActRefrescarExecute();
 }
@@ -389,8 +394,18 @@ void TformSeleccion::FormClose()
     md().tcSeleccion.cerrar();
 }
 
+void TformSeleccion::reject()
+{
+    // While a handler runs the close waits for it: the handler goes on filling the grid, and a
+    // dialog hidden while exec() is still showing it would never leave exec().
+    if (cierre_->aplazar())
+        return;
+    QDialog::reject();
+}
+
 void TformSeleccion::done(int resultado)
 {
+    cierre_->cerrada();
     FormClose();
     QDialog::done(resultado);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DefinicionSeleccion.h"
+#include "VentanaOcupada.h"
 
 #include <QDialog>
 #include <QTimer>
@@ -18,7 +19,9 @@ class QToolBar;
 
 // The lookup dialog: offers the rows of one record kind (by entity number), searches them
 // while the user types and leaves the chosen row's code in navegacion().codigoSeleccionado
-// (0: nothing chosen), and for contacts and third parties its name and detail.
+// (0: nothing chosen), and for contacts and third parties its name and detail. Closed while one
+// of its handlers runs (a message or a new record's view is up), it closes once that handler has
+// returned.
 class TformSeleccion : public QDialog
 {
     Q_OBJECT
@@ -69,6 +72,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *objeto, QEvent *event) override;
+    void reject() override;
     void done(int resultado) override;
 
 private:
@@ -97,6 +101,7 @@ private:
     QLabel *lblBuscar_ = nullptr;
     QLineEdit *txtBuscar_ = nullptr;
     QTimer timer1_;
+    VentanaOcupada::Cierre *cierre_ = nullptr;
 };
 
 // Shows the lookup dialog of `entidad` modally over `padre` ("Nuevo" offered as

@@ -109,6 +109,7 @@ TformGBase::TformGBase(const DatasetTabla &dataset, QWidget *parent)
 {
     vistasAbiertas().push_back(this);
     setModal(true);
+    cierre_ = new VentanaOcupada::Cierre(this, [this] { BCancelarClick(); });
 
     auto *principal = new QVBoxLayout(this);
     contenido_ = new QVBoxLayout;
@@ -414,6 +415,7 @@ void TformGBase::refrescarNombre(Campo &c)
 {
     if (!c.nombre || c.tablaNombre.isEmpty())
         return;
+    const VentanaOcupada ocupada(this);
     const std::optional<double> n = analizarNumero(c.control->mostrado().toString());
     if (!n || *n == 0) {
         c.nombre->clear();
@@ -504,6 +506,7 @@ bool TformGBase::BAceptarClick()
 {
     if (modo_ == Modo::Zoom || !valido_)
         return false;
+    const VentanaOcupada ocupada(this);
     if (comprobarCodigo_ && txtCodigo->isVisibleTo(this) && txtCodigo->text().isEmpty()) {
         mensajes().aviso(QStringLiteral("El campo Código debe tener un valor."));
         enfocar(txtCodigo);
@@ -529,6 +532,9 @@ bool TformGBase::BAceptarClick()
 
 void TformGBase::BCancelarClick()
 {
+    // The handler that is running may still be storing this buffer.
+    if (cierre_->aplazar())
+        return;
     registro_->cancel();
     QDialog::reject();
 }
@@ -536,6 +542,12 @@ void TformGBase::BCancelarClick()
 void TformGBase::reject()
 {
     BCancelarClick();
+}
+
+void TformGBase::done(int resultado)
+{
+    cierre_->cerrada();
+    QDialog::done(resultado);
 }
 
 int TformGBase::exec()
@@ -596,14 +608,18 @@ bool TformGBase::eventFilter(QObject *objeto, QEvent *evento)
             return QDialog::eventFilter(objeto, evento);
     }
     switch (evento->type()) {
-    case QEvent::KeyPress:
+    case QEvent::KeyPress: {
+        const VentanaOcupada ocupada(this);
         if (teclaCampo(*c, static_cast<QKeyEvent *>(evento)))
             return true;
         break;
+    }
     case QEvent::FocusIn:
         colorear(*c, true);
         break;
-    case QEvent::FocusOut:
+    case QEvent::FocusOut: {
+        // The field's rules may ask, warn or read the server.
+        const VentanaOcupada ocupada(this);
         colorear(*c, false);
         if (focoSaleAOtroCampo(evento)) {
             c->control->alSalir();
@@ -613,6 +629,7 @@ bool TformGBase::eventFilter(QObject *objeto, QEvent *evento)
         if (c->nombre)
             refrescarNombre(*c);
         break;
+    }
     default:
         break;
     }
@@ -680,6 +697,7 @@ void TformGBase::seleccionarCodigo(Campo &c)
 {
     if (modo_ == Modo::Zoom)
         return;
+    const VentanaOcupada ocupada(this);
     if (c.alPulsarMas) {
         c.alPulsarMas();
         return;
@@ -714,12 +732,14 @@ bool TformGBase::aceptaFicheros() const
 
 void TformGBase::bAdjuntarClick()
 {
+    const VentanaOcupada ocupada(this);
     if (modo_ == Modo::Modificar && adjuntarDocumentoRegistro)
         adjuntarDocumentoRegistro(moduloDocumentos_, registro_->codigo(), QString(), this);
 }
 
 void TformGBase::bVisualizarDocumentosClick()
 {
+    const VentanaOcupada ocupada(this);
     if (modo_ != Modo::Nuevo && verDocumentosRegistro)
         verDocumentosRegistro(moduloDocumentos_, registro_->codigo(), modo_ != Modo::Zoom, this);
 }
@@ -728,6 +748,7 @@ bool TformGBase::SoltarFichero(const QStringList &rutas)
 {
     if (!aceptaFicheros() || rutas.isEmpty())
         return false;
+    const VentanaOcupada ocupada(this);
     adjuntarDocumentoRegistro(moduloDocumentos_, registro_->codigo(), rutas.first().left(260),
                               this);
     return true;

@@ -2,6 +2,7 @@
 
 #include "EditorCampo.h"
 #include "EntidadSeleccion.h"
+#include "VentanaOcupada.h"
 
 #include <QDateTime>
 #include <QDialog>
@@ -70,7 +71,8 @@ struct AperturaVista
 // columns, the keyboard and focus rules, the required and code checks, store and cancel. A kind
 // binds its editors to columns with enlazar() or crearCampo() (TformGSimple builds them from a
 // field list) in its constructor; the registry's factory then runs preparar() with the opening
-// value, once the object is complete.
+// value, once the object is complete. Cancelling (Escape, "Cancelar", closing) while one of its
+// handlers runs is done once that handler has returned.
 class TformGBase : public QDialog
 {
     Q_OBJECT
@@ -157,7 +159,8 @@ public:
 
     // Handlers of the design. FormCreate prepares the record for the mode; FormShow sets the
     // initial focus; BAceptarClick checks, stores and closes (true when the view closed);
-    // BCancelarClick discards and closes.
+    // BCancelarClick discards and closes, or, while a handler of the view runs, once it has
+    // returned.
     void FormCreate();
     void FormShow();
     bool BAceptarClick();
@@ -184,6 +187,7 @@ public:
 
     int exec() override;
     void reject() override;
+    void done(int resultado) override;
 
 protected:
     // Insert defaults of the kind, after the audit values of a new row.
@@ -211,6 +215,7 @@ private:
     void sinBotonPorDefecto();
 
     std::unique_ptr<Registro> registro_;
+    VentanaOcupada::Cierre *cierre_ = nullptr;
     Modo modo_ = Modo::Nuevo;
     qint64 codigoRegistro_ = 0;
     std::vector<std::pair<QString, QVariant>> entregados_;

@@ -5,6 +5,7 @@
 #include "MensajesGrabados.h"
 #include "UnidadMenuPrincipal.h"
 #include "UnidadModuloDatos.h"
+#include "VentanaOcupada.h"
 
 #include <QAction>
 #include <QApplication>
@@ -116,6 +117,8 @@ private Q_SLOTS:
     void arranque_data();
     void arranque();
     void cerrarEscribeCierreSinPreguntar();
+    void cierreEsperaAlManejador_data();
+    void cierreEsperaAlManejador();
     void salirPregunta_data();
     void salirPregunta();
     void cierreIgnoraErrores_data();
@@ -308,6 +311,62 @@ void TstMenuPrincipal::cerrarEscribeCierreSinPreguntar()
     // A second close does not log the end again.
     ventana_->close();
     QCOMPARE(filasSesion().size(), 1);
+}
+
+void TstMenuPrincipal::cierreEsperaAlManejador_data()
+{
+    QTest::addColumn<QString>("desde");
+
+    // The program is asked to end (by the window system, say) while a window's handler has a
+    // dialog or a message up.
+    QTest::newRow("inserción rápida") << u"insercion"_s;
+    QTest::newRow("búsqueda rápida") << u"busqueda"_s;
+    QTest::newRow("lista que se abre") << u"lista nueva"_s;
+    QTest::newRow("manejador de una lista abierta") << u"lista abierta"_s;
+}
+
+void TstMenuPrincipal::cierreEsperaAlManejador()
+{
+    QFETCH(QString, desde);
+
+    bool intentado = false;
+    bool enteraDurante = false;
+    const auto cerrarDurante = [&] {
+        intentado = true;
+        ventana_->close();
+        enteraDurante = ventana_->isVisible() && md().bd.conectada() && filasSesion().isEmpty();
+    };
+    QVERIFY(ventana_->registrarDialogo(u"TformGIncidencia"_s, [&](QWidget *p) {
+        return std::make_unique<DialogoPrueba>(p, cerrarDurante);
+    }));
+    ventana_->registrarSeleccion([&](EntidadSeleccion, QWidget *) { cerrarDurante(); });
+    QVERIFY(ventana_->registrarVentanaLista(u"formMaterial"_s, [&](QWidget *padre) {
+        if (desde == u"lista nueva")
+            cerrarDurante();
+        return new VentanaListaPrueba(u"Material"_s, padre);
+    }));
+    mostrar();
+
+    if (desde == u"insercion") {
+        ventana_->accion(u"actNuevaIncidencia"_s)->trigger();
+    } else if (desde == u"busqueda") {
+        ventana_->accion(u"actBuscarIncidencia"_s)->trigger();
+    } else if (desde == u"lista nueva") {
+        ventana_->accion(u"actArticulo"_s)->trigger();
+    } else {
+        QMdiSubWindow *hija = ventana_->abrirVentanaLista(u"formMaterial"_s);
+        QVERIFY(hija);
+        const VentanaOcupada ocupada(hija->widget());
+        cerrarDurante();
+    }
+
+    QVERIFY(intentado);
+    QVERIFY(enteraDurante);
+    // Once the handler has returned the program ends as usual.
+    QTRY_VERIFY(!ventana_->isVisible());
+    QVERIFY(!md().bd.conectada());
+    QCOMPARE(filasSesion(), QStringList {u"7 Cierre"_s});
+    QTRY_VERIFY(ventana_->areaVentanas()->subWindowList().isEmpty());
 }
 
 void TstMenuPrincipal::salirPregunta_data()
