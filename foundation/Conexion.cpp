@@ -6,6 +6,7 @@
 
 #include <QStringDecoder>
 
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <errmsg.h>
@@ -24,11 +25,13 @@
 
 namespace {
 
-// Strict SQL, and a row another workstation holds is waited for 15 seconds at most: then the
-// statement fails with 1205 and the user is told (explicarErrorBD) instead of waiting on.
+// Strict SQL, and a row (or a table) another workstation holds is waited for 15 seconds at
+// most: then the statement fails with 1205 and the user is told (explicarErrorBD) instead of
+// waiting on.
 constexpr const char *modoSql
         = "SET SESSION sql_mode = 'STRICT_ALL_TABLES,ERROR_FOR_DIVISION_BY_ZERO,"
-          "NO_ENGINE_SUBSTITUTION', SESSION innodb_lock_wait_timeout = 15";
+          "NO_ENGINE_SUBSTITUTION', SESSION innodb_lock_wait_timeout = 15, SESSION "
+          "lock_wait_timeout = 15";
 constexpr unsigned long bufferTextoInicial = 256;
 constexpr qint64 msPorDia = 86400000;
 
@@ -519,6 +522,14 @@ QString Conexion::versionServidor() const
 
 bool Conexion::asegurarConexion(QStringView sql)
 {
+    // Between statements the server sends nothing: anything to read on the socket now is the
+    // server closing it (the connection was killed or sat idle too long). It is opened again
+    // before the statement, which thus never fails for it.
+    if (mysql_ && !perdida_) {
+        pollfd p {static_cast<int>(mysql_get_socket(mysql_)), POLLIN, 0};
+        if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR)))
+            perdida_ = true;
+    }
     if (transaccionDeshecha_ || (perdida_ && enTransaccion_)) {
         // Reconnecting would run the rest of the transaction's statements one by one, each
         // committed on its own: refused until the program rolls the transaction back.
@@ -630,10 +641,13 @@ bool Conexion::ejecutarConReintento(QStringView sql, const Parametros &parametro
         return false;
     }
     const bool lectura = sinEfectos(sql);
-    const bool conexionPerdida = esErrorDeConexion(error_.numero) && !cortada_ && habiaConexion;
-    // A deadlock victim was undone whole and may run again; a read may run again on a new
-    // connection when the old one was found dead, a write may not: it may have been stored.
-    if (error_.numero == ER_LOCK_DEADLOCK || (conexionPerdida && lectura)) {
+    // The connection was found gone as the statement was sent (closed by the server just
+    // then): the statement never reached it.
+    const bool noEnviada = error_.numero == CR_SERVER_GONE_ERROR && !cortada_ && habiaConexion;
+    // A deadlock victim was undone whole and may run again; a read that never reached the
+    // server runs on a new connection. A statement cut off while it ran is reported: it may
+    // have been stopped on purpose, and a write may have been stored.
+    if (error_.numero == ER_LOCK_DEADLOCK || (noEnviada && lectura)) {
         if (salida)
             salida->limpiar();
         if (una())

@@ -39,8 +39,9 @@ struct ResultadoEjecucion
 // One connection to the MariaDB/MySQL server over the C client library: utf8mb4, strict
 // SQL mode, auto-commit, "rows changed" meaning rows matched. Every statement is prepared
 // on the server and its named parameters are bound, never spliced into the text.
-// A lost connection is reported as an error and re-established by the next statement; a read
-// that meets a connection lost while idle is run again once on the new one, a write never is.
+// A connection the server closed while idle is opened again before the next statement; one
+// lost while a statement runs is reported (a write with the warning that it may have been
+// stored) and opened again by the next statement.
 // Statements run on the connection's own thread while the issuing thread waits in the way
 // installed with establecerEsperaSentencia(); a statement unanswered for segundosEspera is cut.
 class Conexion

@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <functional>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -216,6 +217,39 @@ qint64 idConexion(Conexion &c)
 
 } // namespace
 
+// Runs `sentencia` on `c` while row 1 of t is held by another connection, and kills c's
+// connection once the statement waits: the connection is lost in the middle of it.
+static bool cortarMientrasEspera(Conexion &c, const ParametrosConexion &parametros,
+                                 const std::function<bool()> &sentencia)
+{
+    const qint64 id = idConexion(c);
+    Conexion duena;
+    Conexion verdugo;
+    TablaResultado r;
+    if (!duena.conectar(parametros) || !verdugo.conectar(parametros)
+        || !duena.ejecutar(u"INSERT IGNORE INTO t (codigo, e) VALUES (1, 0)"_s)
+        || !duena.ejecutar(u"START TRANSACTION"_s)
+        || !duena.consultar(u"SELECT e FROM t WHERE codigo = 1 FOR UPDATE"_s, r))
+        return true;
+    std::thread hilo([&] {
+        for (int i = 0; i < 500; ++i) {
+            TablaResultado espera;
+            if (verdugo.consultar(
+                        u"SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = "_s
+                                + QString::number(id) + u" AND INFO IS NOT NULL"_s,
+                        espera)
+                && espera.columna(0).entero(0) > 0)
+                break;
+            QThread::msleep(10);
+        }
+        (void)verdugo.ejecutar(u"KILL CONNECTION "_s + QString::number(id));
+    });
+    const bool ok = sentencia();
+    hilo.join();
+    (void)duena.ejecutar(u"ROLLBACK"_s);
+    return ok;
+}
+
 void TstConexion::conexionPerdidaSeRecupera()
 {
     Conexion &c = bd_.conexion();
@@ -225,21 +259,26 @@ void TstConexion::conexionPerdidaSeRecupera()
     VERIFICAR_BD(otra.conectar(bd_.parametros()), otra);
     VERIFICAR_BD(otra.ejecutar(u"KILL CONNECTION " + QString::number(id)), otra);
 
-    // A read finds the connection dead and runs again on a new one: the caller sees no failure.
+    // Killed while idle: the next statement, read or write, runs on a new connection and the
+    // caller sees no failure.
     VERIFICAR_BD(c.consultar(u"SELECT CONNECTION_ID()", r), c);
     QVERIFY(r.columna(0).entero(0) != id);
-
-    // A write is not run again: it may have reached the server. The user is told so.
     VERIFICAR_BD(otra.ejecutar(u"KILL CONNECTION " + QString::number(idConexion(c))), otra);
-    QVERIFY(!c.ejecutar(u"INSERT INTO t (e) VALUES (1)"));
+    VERIFICAR_BD(c.ejecutar(u"INSERT INTO t (codigo, e) VALUES (5, 5)"), c);
+
+    // Killed while a write runs: it is not run again, it may have reached the server, and the
+    // user is told so.
+    QVERIFY(!cortarMientrasEspera(c, bd_.parametros(), [&] {
+        return c.ejecutar(u"UPDATE t SET e = 7 WHERE codigo = 1");
+    }));
     QVERIFY2(c.ultimoError().texto.startsWith(
                      u"Puede que el cambio no se haya guardado: compruébelo antes de repetirlo."
                      u"\n\nSe ha perdido la conexión con el servidor de base de datos."_s),
              qPrintable(c.ultimoError().texto));
-    VERIFICAR_BD(otra.consultar(u"SELECT COUNT(*) FROM t", r), otra);
+    VERIFICAR_BD(otra.consultar(u"SELECT e FROM t WHERE codigo = 1", r), otra);
     QCOMPARE(r.columna(0).entero(0), 0);
     // The next statement works on a new connection.
-    VERIFICAR_BD(c.ejecutar(u"INSERT INTO t (e) VALUES (2)"), c);
+    VERIFICAR_BD(c.ejecutar(u"UPDATE t SET e = 2 WHERE codigo = 1"), c);
 }
 
 void TstConexion::transaccionPerdidaNoSigueSinElla_data()
@@ -359,8 +398,8 @@ void TstConexion::erroresEnCastellano()
         VERIFICAR_BD(c.consultar(u"SELECT CONNECTION_ID()", r), c);
         const QString id = QString::number(r.columna(0).entero(0));
         if (caso == u"perdida"_s) {
-            VERIFICAR_BD(otra.ejecutar(u"KILL CONNECTION " + id), otra);
-            ok = c.ejecutar(u"UPDATE t SET e = 1");
+            ok = cortarMientrasEspera(c, bd_.parametros(),
+                                      [&] { return c.ejecutar(u"UPDATE t SET e = 1"); });
         } else if (caso == u"bloqueo"_s) {
             VERIFICAR_BD(otra.ejecutar(u"INSERT INTO t (codigo, e) VALUES (1, 1)"), otra);
             VERIFICAR_BD(otra.ejecutar(u"START TRANSACTION"), otra);

@@ -380,9 +380,13 @@ void TstCierreEnEspera::vistaCerradaDuranteElMensajeDeGuardar()
     QVERIFY(bloqueo);
     QVERIFY2(bloqueo->error().texto.isEmpty(), qPrintable(bloqueo->error().texto));
     QVERIFY(corteHecho);
-    QCOMPARE(mensajes_->registros().size(), 1);
+    // The failed save, then the record read again on a new connection.
+    QCOMPARE(mensajes_->registros().size(), 2);
     QVERIFY2(mensajes_->registros().constFirst().texto.contains(textoConexionPerdida),
              qPrintable(mensajes_->registros().constFirst().texto));
+    QCOMPARE(mensajes_->registros().constLast().texto,
+             u"Se ha vuelto a leer el registro: sus cambios no se han guardado. Pulse Aceptar "
+             u"para guardarlos."_s);
     // The view stayed whole through its handler, then was cancelled: nothing was stored.
     QVERIFY(vistaEnteraEnElMensaje);
     QVERIFY(vista_.isNull());
