@@ -310,18 +310,24 @@ void TformLista::FormCreate()
 bool TformLista::llenarGrid(int numero)
 {
     const VentanaOcupada ocupada(this);
-    rejilla_->soltarDatos();
-    filas_.limpiar();
+    // Read into rows of their own: while the server answers, the grid goes on showing (and
+    // painting) the rows it has, which nothing touches meanwhile.
+    TablaResultado nuevas;
     bool abierta = false;
+    ErrorBD fallo;
     if (!conexion_) {
-        mensajes().error(u"La consulta no tiene conexión."_s);
+        fallo.texto = u"La consulta no tiene conexión."_s;
     } else {
-        abierta = conexion_->consultar(sentenciaLista(definicion_), filas_);
+        abierta = conexion_->consultar(sentenciaLista(definicion_), nuevas);
         if (!abierta) {
-            filas_.limpiar();
-            mensajes().error(conexion_->ultimoError().texto);
+            nuevas.limpiar();
+            fallo = conexion_->ultimoError();
         }
     }
+    rejilla_->soltarDatos();
+    filas_ = std::move(nuevas);
+    if (fallo.hay())
+        mensajes().error(fallo.texto);
 
     const TablaResultado &filas = filas_;
     const esquema::Tabla *esquemaTabla = nullptr;
