@@ -161,6 +161,15 @@ bool Registro::edit()
     return true;
 }
 
+void Registro::restaurar(Copia copia)
+{
+    estado_ = copia.estado;
+    hayFila_ = copia.hayFila;
+    valores_ = std::move(copia.valores);
+    originales_ = std::move(copia.originales);
+    asignados_ = std::move(copia.asignados);
+}
+
 void Registro::cancel()
 {
     if (estado_ == Estado::Navegar)

@@ -46,6 +46,19 @@ public:
     // Deletes the loaded row. False with error() set when the server refuses.
     [[nodiscard]] bool remove();
 
+    // The buffer as it stands (state and values), to put back when a transaction that stored
+    // it is rolled back: the typed values stay, and a rolled-back insert leaves no key.
+    struct Copia
+    {
+        Estado estado;
+        bool hayFila;
+        std::vector<QVariant> valores;
+        std::vector<QVariant> originales;
+        std::vector<bool> asignados;
+    };
+    Copia copia() const { return {estado_, hayFila_, valores_, originales_, asignados_}; }
+    void restaurar(Copia copia);
+
     // The row's code (0 before a new row is stored).
     qint64 codigo() const;
     QVariant valor(QStringView columna) const;

@@ -433,6 +433,10 @@ CREATE TABLE IF NOT EXISTS facturadetalle (
   fechaa datetime,
   fecham datetime
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_spanish_ci;
+-- The lines of one invoice (grid, totals, deletion, printing) and those that invoiced a work
+-- order are read by these, and an existing database gets them too.
+CREATE INDEX IF NOT EXISTS facturadetalle_codigofactura ON facturadetalle (codigofactura);
+CREATE INDEX IF NOT EXISTS facturadetalle_numeroparte ON facturadetalle (numeroparte);
 
 -- Collections from customers.
 CREATE TABLE IF NOT EXISTS cobro (

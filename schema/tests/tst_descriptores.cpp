@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 using esquema::Tipo;
 
@@ -30,6 +32,7 @@ struct TablaGuion
     QString nombre;
     QList<ColumnaGuion> columnas;
     QList<QStringList> clavesUnicas;
+    QList<QStringList> indices; // CREATE INDEX statements after the table
     QString opciones; // what follows the closing parenthesis
 };
 
@@ -124,8 +127,20 @@ QList<TablaGuion> leerGuion(const QString &texto, QStringList *ajenas)
             QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression columna(u"^`?(\\w+)`?\\s+(\\w+)(?:\\((\\d+)\\))?(.*)$"_s,
                                             QRegularExpression::DotMatchesEverythingOption);
+    // An index of a table created before it, added to existing databases too.
+    static const QRegularExpression indice(
+            u"^CREATE INDEX IF NOT EXISTS (\\w+) ON (\\w+) (\\([^)]*\\))$"_s);
     QList<TablaGuion> tablas;
     for (const QString &sentencia : separarSentencias(texto)) {
+        if (const QRegularExpressionMatch mi = indice.match(sentencia); mi.hasMatch()) {
+            auto t = std::find_if(tablas.begin(), tablas.end(),
+                                  [&](const TablaGuion &g) { return g.nombre == mi.captured(2); });
+            if (t == tablas.end())
+                *ajenas << sentencia;
+            else
+                t->indices << nombresEntreParentesis(mi.captured(3));
+            continue;
+        }
         const QRegularExpressionMatch m = crear.match(sentencia);
         if (!m.hasMatch()) {
             *ajenas << sentencia;
@@ -282,6 +297,10 @@ void TstDescriptores::columnas()
     QStringList nombresGuion;
     for (const ColumnaGuion &c : guion->columnas)
         nombresGuion << c.nombre;
+    for (const QStringList &indice : guion->indices) {
+        for (const QString &c : indice)
+            QVERIFY2(nombresGuion.contains(c), qPrintable(u"índice sobre "_s + c));
+    }
     QStringList nombresDescriptor;
     for (const esquema::Columna &c : descriptor->columnas)
         nombresDescriptor << texto(c.nombre);

@@ -1,0 +1,238 @@
+#include "ServicioLineas.h"
+
+#include "Conexion.h"
+#include "Mensajes.h"
+#include "Registro.h"
+#include "TransaccionBD.h"
+#include "UnidadProcedimientos.h"
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::optional<double> comoReal(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return std::nullopt;
+    return v.toDouble();
+}
+
+// The article and quantity a line holds, as stored or as about to be stored.
+struct Existencia
+{
+    qint64 articulo = 0; // 0: none
+    double cantidad = 0;
+};
+
+} // namespace
+
+ServicioLineas::ServicioLineas(Conexion &conexion, DefinicionLineas definicion)
+    : conexion_(conexion)
+    , definicion_(std::move(definicion))
+{ }
+
+bool ServicioLineas::fallar(const ErrorBD &error)
+{
+    error_ = error;
+    if (error_.hay())
+        mensajes().error(error_.texto);
+    return false;
+}
+
+ErrorBD ServicioLineas::moverStock(qint64 articulo, double cantidad)
+{
+    if (articulo <= 0 || cantidad == 0 || definicion_.stock == SentidoStock::Ninguno)
+        return {};
+    // A sale takes what the line holds; a purchase brings it in.
+    const bool entra = (definicion_.stock == SentidoStock::Sumar) == (cantidad > 0);
+    const ResultadoBD<bool> r = actualizarStock(conexion_, entra, articulo, std::abs(cantidad));
+    return r.error;
+}
+
+bool ServicioLineas::guardar(Registro &linea, const Efectos &efectos)
+{
+    error_.limpiar();
+    if (linea.estado() == Registro::Estado::Navegar)
+        return true;
+    const Registro::Copia antes = linea.copia();
+    const bool nueva = linea.estado() == Registro::Estado::Insertar;
+    const qint64 codigoDocumento = linea.entero(definicion_.columnaPadre);
+
+    TransaccionBD transaccion(conexion_);
+    if (!transaccion.abierta())
+        return fallar(transaccion.error());
+    auto deshacer = [&](const ErrorBD &error) {
+        transaccion.deshacer();
+        linea.restaurar(antes);
+        return fallar(error);
+    };
+
+    // What the stored line holds now, locked: another workstation may have changed it since
+    // this one was read.
+    Existencia guardada;
+    if (!nueva) {
+        TablaResultado fila;
+        if (!conexion_.consultar(u"SELECT "_s + definicion_.columnaArticulo + u", "_s
+                                         + definicion_.columnaCantidad + u" FROM "_s
+                                         + definicion_.tablaLineas
+                                         + u" WHERE codigo = :pCodigo FOR UPDATE"_s,
+                                 {{u"pCodigo"_s, linea.codigo()}}, fila))
+            return deshacer(conexion_.ultimoError());
+        if (fila.filas() > 0) {
+            guardada.articulo = fila.columna(0).esNulo(0) ? 0 : fila.columna(0).entero(0);
+            guardada.cantidad = fila.columna(1).comoReal(0);
+        }
+    }
+
+    if (!linea.post()) {
+        // The record has told the user.
+        transaccion.deshacer();
+        linea.restaurar(antes);
+        error_ = linea.error();
+        return false;
+    }
+
+    const Existencia nuevaExistencia {linea.esNulo(definicion_.columnaArticulo)
+                                              ? 0
+                                              : linea.entero(definicion_.columnaArticulo),
+                                      linea.real(definicion_.columnaCantidad)};
+    ErrorBD fallo;
+    if (guardada.articulo == nuevaExistencia.articulo) {
+        fallo = moverStock(nuevaExistencia.articulo, nuevaExistencia.cantidad - guardada.cantidad);
+    } else {
+        // Another article: the old one gets its whole quantity back, the new one loses its own.
+        fallo = moverStock(guardada.articulo, -guardada.cantidad);
+        if (!fallo.hay())
+            fallo = moverStock(nuevaExistencia.articulo, nuevaExistencia.cantidad);
+    }
+    if (fallo.hay())
+        return deshacer(fallo);
+    if (efectos) {
+        if (const ErrorBD e = efectos(*this, linea); e.hay())
+            return deshacer(e);
+    }
+    if (definicion_.totalesEnCabecera) {
+        if (const ResultadoBD<TotalesDocumento> t = guardarTotales(codigoDocumento); !t)
+            return deshacer(t.error);
+    }
+    if (!transaccion.confirmar())
+        return deshacer(transaccion.error());
+    return true;
+}
+
+bool ServicioLineas::borrar(qint64 codigoDocumento, qint64 codigoLinea)
+{
+    error_.limpiar();
+    TransaccionBD transaccion(conexion_);
+    if (!transaccion.abierta())
+        return fallar(transaccion.error());
+    TablaResultado fila;
+    if (!conexion_.consultar(u"SELECT "_s + definicion_.columnaArticulo + u", "_s
+                                     + definicion_.columnaCantidad + u" FROM "_s
+                                     + definicion_.tablaLineas + u" WHERE codigo = :pCodigo AND "_s
+                                     + definicion_.columnaPadre + u" = :pPadre FOR UPDATE"_s,
+                             {{u"pCodigo"_s, codigoLinea}, {u"pPadre"_s, codigoDocumento}}, fila))
+        return fallar(conexion_.ultimoError());
+    if (fila.filas() == 0)
+        return false;
+    if (!conexion_.ejecutar(u"DELETE FROM "_s + definicion_.tablaLineas
+                                    + u" WHERE codigo = :pCodigo"_s,
+                            {{u"pCodigo"_s, codigoLinea}}))
+        return fallar(conexion_.ultimoError());
+    // Whatever its kind, a line with an article gives its quantity back.
+    if (!fila.columna(0).esNulo(0)) {
+        if (const ErrorBD e = moverStock(fila.columna(0).entero(0), -fila.columna(1).comoReal(0));
+            e.hay())
+            return fallar(e);
+    }
+    if (definicion_.totalesEnCabecera) {
+        if (const ResultadoBD<TotalesDocumento> t = guardarTotales(codigoDocumento); !t)
+            return fallar(t.error);
+    }
+    if (!transaccion.confirmar())
+        return fallar(transaccion.error());
+    return true;
+}
+
+ErrorBD ServicioLineas::insertarGenerada(const std::vector<std::pair<QString, QVariant>> &valores)
+{
+    QString columnas;
+    QString marcadores;
+    Parametros p;
+    for (const auto &[columna, valor] : valores) {
+        if (!columnas.isEmpty()) {
+            columnas += u", "_s;
+            marcadores += u", "_s;
+        }
+        columnas += columna;
+        marcadores += u":p"_s + columna;
+        p.poner(u'p' + columna, valor);
+    }
+    if (!conexion_.ejecutar(u"INSERT INTO "_s + definicion_.tablaLineas + u" ("_s + columnas
+                                    + u") VALUES ("_s + marcadores + u')',
+                            p))
+        return conexion_.ultimoError();
+    qint64 articulo = 0;
+    double cantidad = 0;
+    for (const auto &[columna, valor] : valores) {
+        if (columna == definicion_.columnaArticulo && !valor.isNull())
+            articulo = valor.toLongLong();
+        else if (columna == definicion_.columnaCantidad)
+            cantidad = valor.toDouble();
+    }
+    return moverStock(articulo, cantidad);
+}
+
+ResultadoBD<TotalesDocumento> ServicioLineas::guardarTotales(qint64 codigoDocumento)
+{
+    ResultadoBD<TotalesDocumento> r;
+    std::optional<TransaccionBD> propia;
+    if (!conexion_.enTransaccion()) {
+        propia.emplace(conexion_);
+        if (!propia->abierta()) {
+            r.error = propia->error();
+            return r;
+        }
+    }
+    TablaResultado cabecera;
+    if (!conexion_.consultar(u"SELECT porcentajeiva, porcentajedescuento FROM "_s
+                                     + definicion_.tablaCabecera
+                                     + u" WHERE codigo = :pCodigo FOR UPDATE"_s,
+                             {{u"pCodigo"_s, codigoDocumento}}, cabecera)) {
+        r.error = conexion_.ultimoError();
+        return r;
+    }
+    TablaResultado lineas;
+    if (!conexion_.consultar(u"SELECT "_s + definicion_.columnaImporte + u" FROM "_s
+                                     + definicion_.tablaLineas + u" WHERE "_s
+                                     + definicion_.columnaPadre + u" = :pCodigo"_s,
+                             {{u"pCodigo"_s, codigoDocumento}}, lineas)) {
+        r.error = conexion_.ultimoError();
+        return r;
+    }
+    std::vector<std::optional<double>> importes;
+    importes.reserve(static_cast<size_t>(lineas.filas()));
+    for (qsizetype i = 0; i < lineas.filas(); ++i)
+        importes.push_back(comoReal(lineas.columna(0).valor(i)));
+    const bool hay = cabecera.filas() > 0;
+    r.valor = calcularTotales(importes, hay ? comoReal(cabecera.columna(0).valor(0)) : std::nullopt,
+                              hay ? comoReal(cabecera.columna(1).valor(0)) : std::nullopt);
+    // Only the four amounts: whatever else the header holds is another window's business.
+    if (!conexion_.ejecutar(u"UPDATE "_s + definicion_.tablaCabecera
+                                    + u" SET baseimponible = :pBase, importeiva = :pIva, "
+                                      u"importedescuento = :pDescuento, importetotal = :pTotal "
+                                      u"WHERE codigo = :pCodigo"_s,
+                            {{u"pBase"_s, r.valor.baseImponible},
+                             {u"pIva"_s, r.valor.importeIva},
+                             {u"pDescuento"_s, r.valor.importeDescuento},
+                             {u"pTotal"_s, r.valor.importeTotal},
+                             {u"pCodigo"_s, codigoDocumento}})) {
+        r.error = conexion_.ultimoError();
+        return r;
+    }
+    if (propia && !propia->confirmar())
+        r.error = propia->error();
+    return r;
+}

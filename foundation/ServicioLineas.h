@@ -1,0 +1,79 @@
+#pragma once
+
+#include "ErrorBD.h"
+#include "TotalesDocumento.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+class Conexion;
+class Registro;
+
+// Which way a document's article lines move the stock: a sale takes it out, a purchase brings
+// it in.
+enum class SentidoStock { Ninguno, Restar, Sumar };
+
+// A document with lines as the line service sees it. The names are the program's own.
+struct DefinicionLineas
+{
+    QString tablaLineas; // "facturadetalle"
+    QString columnaPadre; // the line's column holding the header's code: "codigofactura"
+    QString tablaCabecera; // "factura"
+    SentidoStock stock = SentidoStock::Ninguno;
+    QString columnaArticulo = QStringLiteral("codigomaterial");
+    QString columnaCantidad = QStringLiteral("cantidad");
+    QString columnaImporte = QStringLiteral("importe");
+    // Whether the header stores its totals (baseimponible, importeiva, importedescuento and
+    // importetotal from porcentajeiva and porcentajedescuento).
+    bool totalesEnCabecera = true;
+};
+
+// Every change to a document's lines as one transaction: the line itself, the lines generated
+// from it, the stock its article moves, the marks it leaves elsewhere and the header's stored
+// totals. Nothing is left half done: on any failure all of it is rolled back, the line's buffer
+// is as it was before (typed values kept, no key from a rolled-back insert) and the user is
+// told why. Stock follows what is stored: the line's stored article and quantity, read again
+// under lock, are given back, and what is stored now is taken.
+class ServicioLineas
+{
+public:
+    ServicioLineas(Conexion &conexion, DefinicionLineas definicion);
+
+    // What an accepted line does besides itself (generated lines, a work order marked), run
+    // after it is stored, inside its transaction. An error rolls everything back.
+    using Efectos = std::function<ErrorBD(ServicioLineas &servicio, const Registro &linea)>;
+
+    // Stores `linea`, a buffer over the lines' table being inserted or edited. False when
+    // anything failed; the user has been told.
+    [[nodiscard]] bool guardar(Registro &linea, const Efectos &efectos = {});
+    // Deletes the line `codigoLinea` of the document `codigoDocumento`, giving its stock back.
+    // False when it failed (told) or there is no such line (error() empty: nothing to do).
+    [[nodiscard]] bool borrar(qint64 codigoDocumento, qint64 codigoLinea);
+
+    // Inside Efectos: inserts a generated line of the document being changed, with its stock.
+    [[nodiscard]] ErrorBD
+    insertarGenerada(const std::vector<std::pair<QString, QVariant>> &valores);
+
+    // Reads the header's percentages and its stored lines and stores its four amounts (inside
+    // the caller's transaction when one is open). The totals stored, or the failure.
+    [[nodiscard]] ResultadoBD<TotalesDocumento> guardarTotales(qint64 codigoDocumento);
+
+    const DefinicionLineas &definicion() const { return definicion_; }
+    Conexion &conexion() { return conexion_; }
+    // What the last failure was (empty when the user was told by the record itself).
+    const ErrorBD &error() const { return error_; }
+
+private:
+    // Moves the stock of `articulo` by `cantidad` the way the document's sense says (a positive
+    // quantity is what the line takes; a negative one is given back).
+    ErrorBD moverStock(qint64 articulo, double cantidad);
+    bool fallar(const ErrorBD &error);
+
+    Conexion &conexion_;
+    DefinicionLineas definicion_;
+    ErrorBD error_;
+};

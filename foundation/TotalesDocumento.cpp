@@ -1,0 +1,28 @@
+#include "TotalesDocumento.h"
+
+TotalesDocumento calcularTotales(double baseImponible, std::optional<double> porcentajeIva,
+                                 std::optional<double> porcentajeDescuento)
+{
+    TotalesDocumento t;
+    t.baseImponible = baseImponible;
+    t.importeIva = baseImponible * porcentajeIva.value_or(0) / 100;
+    t.importeDescuento = baseImponible * porcentajeDescuento.value_or(0) / 100;
+    t.importeTotal = (baseImponible - t.importeDescuento) + t.importeIva;
+    return t;
+}
+
+TotalesDocumento calcularTotales(std::span<const std::optional<double>> importes,
+                                 std::optional<double> porcentajeIva,
+                                 std::optional<double> porcentajeDescuento)
+{
+    double base = 0;
+    for (const std::optional<double> &importe : importes)
+        base += importe.value_or(0);
+    return calcularTotales(base, porcentajeIva, porcentajeDescuento);
+}
+
+double importeLinea(std::optional<double> cantidad, std::optional<double> precio,
+                    std::optional<double> porcentajeDescuento)
+{
+    return cantidad.value_or(0) * precio.value_or(0) * (1 - porcentajeDescuento.value_or(0) / 100);
+}
