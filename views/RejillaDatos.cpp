@@ -2,6 +2,7 @@
 
 #include "CabeceraRejilla.h"
 #include "DelegadoRejilla.h"
+#include "DescriptorTabla.h"
 #include "IndicadorFilas.h"
 #include "PanelGruposRejilla.h"
 #include "PieRejilla.h"
@@ -772,4 +773,34 @@ void RejillaDatos::buscarTecla(const QString &texto)
 void RejillaDatos::reiniciarBusqueda()
 {
     busqueda_.clear();
+}
+
+std::vector<ModeloLista::Columna> columnasRejilla(const TablaResultado &filas,
+                                                  const esquema::Tabla &tabla,
+                                                  const std::vector<ColumnaLista> &columnas)
+{
+    std::vector<ModeloLista::Columna> resultado;
+    for (int i = 0; i < filas.columnas(); ++i) {
+        const QString &campo = filas.columna(i).nombre();
+        ModeloLista::Columna c;
+        const auto propia
+                = std::find_if(columnas.begin(), columnas.end(), [&](const ColumnaLista &l) {
+                      return l.campo.compare(campo, Qt::CaseInsensitive) == 0;
+                  });
+        if (const esquema::Columna *d = esquema::buscarColumna(tabla, campo.toStdString())) {
+            c.titulo = QString::fromUtf8(d->etiqueta);
+            c.formato = QString::fromUtf8(d->formato);
+        }
+        if (propia != columnas.end()) {
+            if (!propia->titulo.isEmpty())
+                c.titulo = propia->titulo;
+            if (!propia->formato.isEmpty())
+                c.formato = propia->formato;
+            c.casilla = propia->casilla;
+        }
+        if (c.titulo.isEmpty())
+            c.titulo = campo;
+        resultado.push_back(std::move(c));
+    }
+    return resultado;
 }

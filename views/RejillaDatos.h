@@ -10,6 +10,9 @@
 #include <functional>
 #include <vector>
 
+namespace esquema {
+struct Tabla;
+}
 class CabeceraRejilla;
 class PanelGruposRejilla;
 class PieRejilla;
@@ -134,3 +137,10 @@ private:
 
     friend class VistaRejilla;
 };
+
+// The grid's columns for the result `filas`: each column's caption and number format from the
+// window's own `columnas` when it names them, else from the table descriptor `tabla`, else the
+// field name; the tick boxes from `columnas`.
+[[nodiscard]] std::vector<ModeloLista::Columna>
+columnasRejilla(const TablaResultado &filas, const esquema::Tabla &tabla,
+                const std::vector<ColumnaLista> &columnas);

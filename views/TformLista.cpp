@@ -335,30 +335,8 @@ bool TformLista::llenarGrid(int numero)
         esquemaTabla = esquema::buscarTabla(definicion_.tablaEsquema.toStdString());
     if (!esquemaTabla)
         esquemaTabla = &tabla_.tabla();
-    std::vector<ModeloLista::Columna> columnas;
-    for (int i = 0; i < filas.columnas(); ++i) {
-        const QString &campo = filas.columna(i).nombre();
-        ModeloLista::Columna c;
-        const auto propia
-                = std::find_if(definicion_.columnas.begin(), definicion_.columnas.end(),
-                               [&](const ColumnaLista &l) {
-                                   return l.campo.compare(campo, Qt::CaseInsensitive) == 0;
-                               });
-        if (const esquema::Columna *d
-            = esquema::buscarColumna(*esquemaTabla, campo.toStdString())) {
-            c.titulo = QString::fromUtf8(d->etiqueta);
-            c.formato = QString::fromUtf8(d->formato);
-        }
-        if (propia != definicion_.columnas.end() && !propia->titulo.isEmpty())
-            c.titulo = propia->titulo;
-        if (propia != definicion_.columnas.end() && !propia->formato.isEmpty())
-            c.formato = propia->formato;
-        if (propia != definicion_.columnas.end())
-            c.casilla = propia->casilla;
-        if (c.titulo.isEmpty())
-            c.titulo = campo;
-        columnas.push_back(std::move(c));
-    }
+    std::vector<ModeloLista::Columna> columnas
+            = columnasRejilla(filas, *esquemaTabla, definicion_.columnas);
     rejilla_->establecerDatos(&filas, std::move(columnas));
     if (abierta)
         rejilla_->irAFila(std::max(1, numero) - 1);
