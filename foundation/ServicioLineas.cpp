@@ -113,12 +113,8 @@ bool ServicioLineas::guardar(Registro &linea, const Efectos &efectos)
         if (const ErrorBD e = efectos(*this, linea); e.hay())
             return deshacer(e);
     }
-    if (definicion_.totalesEnCabecera) {
-        if (const ResultadoBD<TotalesDocumento> t = guardarTotales(codigoDocumento); !t)
-            return deshacer(t.error);
-    }
-    if (!transaccion.confirmar())
-        return deshacer(transaccion.error());
+    if (const ErrorBD e = terminar(transaccion, codigoDocumento); e.hay())
+        return deshacer(e);
     return true;
 }
 
@@ -147,13 +143,20 @@ bool ServicioLineas::borrar(qint64 codigoDocumento, qint64 codigoLinea)
             e.hay())
             return fallar(e);
     }
+    if (const ErrorBD e = terminar(transaccion, codigoDocumento); e.hay())
+        return fallar(e);
+    return true;
+}
+
+ErrorBD ServicioLineas::terminar(TransaccionBD &transaccion, qint64 codigoDocumento)
+{
     if (definicion_.totalesEnCabecera) {
         if (const ResultadoBD<TotalesDocumento> t = guardarTotales(codigoDocumento); !t)
-            return fallar(t.error);
+            return t.error;
     }
     if (!transaccion.confirmar())
-        return fallar(transaccion.error());
-    return true;
+        return transaccion.error();
+    return {};
 }
 
 ErrorBD ServicioLineas::insertarGenerada(const std::vector<std::pair<QString, QVariant>> &valores)

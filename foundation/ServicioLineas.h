@@ -12,6 +12,7 @@
 
 class Conexion;
 class Registro;
+class TransaccionBD;
 
 // Which way a document's article lines move the stock: a sale takes it out, a purchase brings
 // it in.
@@ -72,6 +73,8 @@ private:
     // quantity is what the line takes; a negative one is given back).
     ErrorBD moverStock(qint64 articulo, double cantidad);
     bool fallar(const ErrorBD &error);
+    // Stores the header's totals and commits.
+    ErrorBD terminar(TransaccionBD &transaccion, qint64 codigoDocumento);
 
     Conexion &conexion_;
     DefinicionLineas definicion_;
