@@ -2,12 +2,17 @@
 
 #include "CodigoEan.h"
 #include "DescriptorTabla.h"
+#include "Numeracion.h"
 #include "ReglasPrecio.h"
+#include "ServicioLineas.h"
+#include "TotalesDocumento.h"
 #include "TransaccionBD.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QStringView>
+
+#include <array>
 
 using namespace Qt::StringLiterals;
 
@@ -170,6 +175,57 @@ constexpr Accion acciones[] = {
          u"Copia de los datos del cliente y su restauración en el equipo nuevo o reparado."},
 };
 
+// A line of a demonstration invoice: an article (index into articulos) or a free line.
+struct LineaDemo
+{
+    int articulo; // -1: a line without article
+    double cantidad;
+    double precio; // 0 for an article: its sale price
+    double porcentajeDto;
+    QStringView concepto; // empty for an article: its name
+};
+
+struct FacturaDemo
+{
+    int cliente; // index into terceros (a customer)
+    int diasAtras;
+    bool cobrada;
+    std::array<LineaDemo, 3> lineas; // a line of quantity 0 is left out
+};
+
+constexpr FacturaDemo facturas[] = {
+        {0,
+         40,
+         true,
+         {{{0, 1, 0, 0, {}},
+           {5, 2, 0, 0, {}},
+           {-1, 1, 45, 0, u"Instalación y configuración del equipo en el puesto del cliente."}}}},
+        {1, 20, false, {{{3, 1, 0, 5, {}}, {6, 4, 0, 5, {}}, {-1, 0, 0, 0, {}}}}},
+        {2,
+         5,
+         false,
+         {{{-1, 2, 38, 0, u"Revisión de la red del despacho\ny ajuste del punto de acceso."},
+           {8, 1, 0, 0, {}},
+           {14, 3, 0, 0, {}}}}},
+};
+
+// A work order not invoiced yet, with one task and one material.
+struct ParteDemo
+{
+    int cliente;
+    int diasAtras;
+    double horas;
+    std::array<int, 2> tecnicos; // indexes into tecnicos; the other four slots: indeterminate
+    QStringView tarea;
+    int material; // index into articulos
+    double unidades;
+};
+
+constexpr ParteDemo partes[] = {
+        {0, 3, 2.5, {0, 1}, u"Sustitución del disco y copia de los datos.", 9, 1},
+        {2, 1, 1.5, {2, 0}, u"Cambio del tóner y limpieza de la impresora.", 5, 1},
+};
+
 // Plural names of the tables for the summary, in loading order.
 struct Tabla
 {
@@ -188,6 +244,12 @@ constexpr Tabla tablasCargadas[] = {
         {"tecnico", u"técnicos"},
         {"accion", u"acciones"},
         {"serie", u"series"},
+        {"factura", u"facturas"},
+        {"facturadetalle", u"líneas de factura"},
+        {"cobro", u"cobros"},
+        {"partetrabajo", u"partes de trabajo"},
+        {"partetrabajodetalle", u"tareas de parte"},
+        {"partetrabajomaterial", u"materiales de parte"},
 };
 
 // The tax code with its check character: for a company the digit of the sum of the digits in
@@ -307,6 +369,8 @@ bool DatosDemo::cargarTodo()
         codigosMarca.append(codigo);
     }
 
+    QList<qint64> codigosArticulo;
+    QList<double> preciosArticulo;
     for (const Articulo &a : articulos) {
         qint64 modelo = 0;
         if (!asegurar("modelo", {{"nombre", a.modelo.toString()}}, {}, modelo))
@@ -333,8 +397,11 @@ bool DatosDemo::cargarTodo()
                        {"fechamodprecio", hoy.addMonths(-3).startOfDay()}},
                       codigo))
             return false;
+        codigosArticulo.append(codigo);
+        preciosArticulo.append(precioVenta);
     }
 
+    QList<qint64> codigosTecnico;
     for (const Tecnico &t : tecnicos) {
         if (!asegurar("tecnico", {{"nombre", t.nombre.toString()}},
                       {{"telefono", t.telefono.toString()},
@@ -346,6 +413,7 @@ bool DatosDemo::cargarTodo()
                        {"fechaalta", hoy.addYears(-1).startOfDay()}},
                       codigo))
             return false;
+        codigosTecnico.append(codigo);
     }
 
     for (const Accion &a : acciones) {
@@ -357,8 +425,141 @@ bool DatosDemo::cargarTodo()
             return false;
     }
 
-    return asegurar("serie", {{"nombre", u"A"_s}, {"tabla", u"factura"_s}},
-                    {{"mostrarennumero", u"S"_s}}, codigo);
+    if (!asegurar("serie", {{"nombre", u"A"_s}, {"tabla", u"factura"_s}},
+                  {{"mostrarennumero", u"S"_s}}, codigo))
+        return false;
+
+    // Invoices of series "A", numbered through its counter so that the user's first one
+    // follows them, with their stock taken and their amounts stored as the invoice window does.
+    ServicioLineas lineas(conexion_,
+                          DefinicionLineas {.tablaLineas = u"facturadetalle"_s,
+                                            .columnaPadre = u"codigofactura"_s,
+                                            .tablaCabecera = u"factura"_s,
+                                            .stock = SentidoStock::Restar});
+    for (qsizetype i = 0; i < qsizetype(std::size(facturas)); ++i) {
+        const FacturaDemo &f = facturas[i];
+        const QString marca = u"Factura de demostración "_s + QString::number(i + 1);
+        TablaResultado existente;
+        if (!conexion_.consultar(u"SELECT codigo FROM factura WHERE observacion = :pMarca"_s,
+                                 {{u"pMarca"_s, marca}}, existente))
+            return fallo();
+        if (!existente.vacia()) {
+            ++recuentoDe("factura").existentes;
+            continue;
+        }
+        const QDate fecha = hoy.addDays(-f.diasAtras);
+        const qint64 contador = obtenerContadorSerie(conexion_, u"A"_s, u"factura"_s);
+        const QString numero = componerNumeroFactura(
+                contador, u"A"_s, u"/"_s + QString::number(fecha.year()), 4, {1, 2, 3});
+        qint64 factura = 0;
+        if (!asegurar("factura", {{"observacion", marca}},
+                      {{"numero", numero},
+                       {"serie", u"A"_s},
+                       {"codigocliente", codigosTercero.at(f.cliente)},
+                       {"fecha", fecha.startOfDay()},
+                       {"fechavencimiento", fecha.addDays(30).startOfDay()},
+                       {"porcentajeiva", 21.0},
+                       {"porcentajedescuento", 0.0},
+                       {"cobrado", f.cobrada ? u"S"_s : u"N"_s},
+                       {"contabiliza", u"S"_s},
+                       {"imprimida", u"N"_s},
+                       {"enviada", u"N"_s}},
+                      factura))
+            return false;
+        for (const LineaDemo &l : f.lineas) {
+            if (l.cantidad == 0)
+                continue;
+            const bool conArticulo = l.articulo >= 0;
+            const double precio
+                    = conArticulo && l.precio == 0 ? preciosArticulo.at(l.articulo) : l.precio;
+            const QString concepto = l.concepto.isEmpty() && conArticulo
+                    ? articulos[l.articulo].nombre.toString()
+                    : l.concepto.toString();
+            const ErrorBD e = lineas.insertarGenerada(
+                    {{u"codigofactura"_s, factura},
+                     {u"codigomaterial"_s,
+                      conArticulo ? QVariant(codigosArticulo.at(l.articulo)) : QVariant()},
+                     {u"concepto"_s, concepto},
+                     {u"cantidad"_s, l.cantidad},
+                     {u"precio"_s, precio},
+                     {u"porcentajedto"_s, l.porcentajeDto},
+                     {u"importe"_s, importeLinea(l.cantidad, precio, l.porcentajeDto)},
+                     {u"parte"_s, u"N"_s},
+                     {u"material"_s, conArticulo ? u"S"_s : u"N"_s},
+                     {u"presupuesto"_s, u"N"_s},
+                     {u"mantenimiento"_s, u"N"_s},
+                     {u"fechaa"_s, QDateTime::currentDateTime()}});
+            if (e.hay()) {
+                error_ = e;
+                return false;
+            }
+            ++recuentoDe("facturadetalle").anadidas;
+        }
+        const ResultadoBD<TotalesDocumento> totales = lineas.guardarTotales(factura);
+        if (!totales) {
+            error_ = totales.error;
+            return false;
+        }
+        if (f.cobrada) {
+            if (!conexion_.ejecutar(u"UPDATE factura SET importecobrado = importetotal "
+                                    u"WHERE codigo = :pCodigo"_s,
+                                    {{u"pCodigo"_s, factura}}))
+                return fallo();
+            // Its collection, as the invoice's shortcut records it.
+            if (!asegurar("cobro", {{"descripcion", QString(u"Factura "_s + numero)}},
+                          {{"codigocliente", codigosTercero.at(f.cliente)},
+                           {"importe", totales.valor.importeTotal},
+                           {"fecha", fecha.addDays(10).startOfDay()}},
+                          codigo))
+                return false;
+        }
+    }
+
+    // Work orders not invoiced yet: each fills its six technician slots (the unused ones with
+    // the indeterminate technician, code 1), so that the invoice line finds them.
+    for (const ParteDemo &p : partes) {
+        const QString descripcion = p.tarea.toString();
+        TablaResultado existente;
+        if (!conexion_.consultar(
+                    u"SELECT p.codigo FROM partetrabajo p JOIN partetrabajodetalle d "
+                    u"ON d.codigopartetrabajo = p.codigo WHERE d.descripcion = :pTarea"_s,
+                    {{u"pTarea"_s, descripcion}}, existente))
+            return fallo();
+        if (!existente.vacia()) {
+            ++recuentoDe("partetrabajo").existentes;
+            continue;
+        }
+        const qint64 numero = obtenerContador(conexion_, u"partetrabajo"_s);
+        qint64 parte = 0;
+        if (!asegurar("partetrabajo", {{"numero", numero}},
+                      {{"fecha", hoy.addDays(-p.diasAtras).startOfDay()},
+                       {"codigocliente", codigosTercero.at(p.cliente)},
+                       {"totalhoras", p.horas},
+                       {"facturado", u"N"_s},
+                       {"descontado", u"N"_s},
+                       {"desplazamiento", u"S"_s},
+                       {"tecnico1", codigosTecnico.at(p.tecnicos[0])},
+                       {"tecnico2", codigosTecnico.at(p.tecnicos[1])},
+                       {"tecnico3", qint64(1)},
+                       {"tecnico4", qint64(1)},
+                       {"tecnico5", qint64(1)},
+                       {"tecnico6", qint64(1)}},
+                      parte))
+            return false;
+        if (!asegurar("partetrabajodetalle",
+                      {{"codigopartetrabajo", parte}, {"descripcion", descripcion}},
+                      {{"horas", p.horas}}, codigo))
+            return false;
+        if (!asegurar("partetrabajomaterial",
+                      {{"codigopartetrabajo", parte},
+                       {"codigomaterial", codigosArticulo.at(p.material)}},
+                      {{"unidades", p.unidades},
+                       {"precio", preciosArticulo.at(p.material)},
+                       {"importe", preciosArticulo.at(p.material) * p.unidades}},
+                      codigo))
+            return false;
+    }
+    return true;
 }
 
 bool DatosDemo::asegurar(const char *tabla, const std::vector<Campo> &clave,

@@ -5,6 +5,7 @@
 #include "EjecutorScript.h"
 #include "OrdenesAdmin.h"
 #include "ReglasPrecio.h"
+#include "TotalesDocumento.h"
 
 #include "EntradaFija.h"
 #include <QRegularExpression>
@@ -32,6 +33,7 @@ private Q_SLOTS:
     void crearUsuarioRechazado();
     void datosDemoDosVeces();
     void datosDemoCoherentes();
+    void datosDemoDocumentos();
     void datosDemoFallidaNoDejaNada();
     void comprobar_data();
     void comprobar();
@@ -362,17 +364,87 @@ void TstAdmin::datosDemoDosVeces()
     Salida s = ejecutar({u"datos-demo"_s});
     QVERIFY2(s.codigo == 0, qPrintable(s.errores));
     const QMap<QString, qint64> primera = contarTodas();
-    for (const char *tabla : {"tercero", "formapago", "material", "familia", "marca", "modelo",
-                              "tecnico", "accion", "serie", "departamento"})
+    for (const char *tabla :
+         {"tercero", "formapago", "material", "familia", "marca", "modelo", "tecnico", "accion",
+          "serie", "departamento", "factura", "facturadetalle", "cobro", "partetrabajo",
+          "partetrabajodetalle", "partetrabajomaterial"})
         QVERIFY2(primera.value(QString::fromLatin1(tabla))
                          > antes.value(QString::fromLatin1(tabla)),
                  tabla);
     QVERIFY2(s.texto.contains(u"artículos: 16"_s), qPrintable(s.texto));
 
+    const QString stock = texto(u"SELECT GROUP_CONCAT(stock ORDER BY codigo) FROM material"_s);
+    const QString contadores
+            = texto(u"SELECT GROUP_CONCAT(contador ORDER BY tabla) FROM contador"_s);
+
     s = ejecutar({u"datos-demo"_s});
     QVERIFY2(s.codigo == 0, qPrintable(s.errores));
     QVERIFY2(s.texto.contains(u"no se ha añadido nada"_s), qPrintable(s.texto));
     QCOMPARE(contarTodas(), primera);
+    // Nothing drawn or taken again.
+    QCOMPARE(texto(u"SELECT GROUP_CONCAT(stock ORDER BY codigo) FROM material"_s), stock);
+    QCOMPARE(texto(u"SELECT GROUP_CONCAT(contador ORDER BY tabla) FROM contador"_s), contadores);
+}
+
+void TstAdmin::datosDemoDocumentos()
+{
+    const Salida s = ejecutar({u"datos-demo"_s});
+    QVERIFY2(s.codigo == 0, qPrintable(s.errores));
+    const QString anio = QString::number(QDate::currentDate().year());
+
+    // Numbered through the counter of series "A": the user's first invoice follows them.
+    QCOMPARE(texto(u"SELECT contador FROM contador WHERE tabla = 'factura' AND serie = 'A'"_s),
+             u"3"_s);
+    TablaResultado facturas;
+    VERIFICAR_BD(bd_.conexion().consultar(
+                         u"SELECT f.numero, f.baseimponible, f.importeiva, f.importetotal, "
+                         u"f.cobrado, f.importecobrado, (SELECT SUM(importe) FROM facturadetalle "
+                         u"d WHERE d.codigofactura = f.codigo) AS lineas FROM factura f "
+                         u"ORDER BY f.codigo"_s,
+                         facturas),
+                 bd_.conexion());
+    QCOMPARE(facturas.filas(), 3);
+    for (qsizetype i = 0; i < facturas.filas(); ++i) {
+        QCOMPARE(facturas.texto(i, u"numero"), u"000"_s + QString::number(i + 1) + u"A/"_s + anio);
+        // The stored amounts are those of the stored lines.
+        const double base = facturas.columna(6).comoReal(i);
+        QVERIFY(base > 0);
+        QCOMPARE(facturas.columna(1).comoReal(i), base);
+        QCOMPARE(facturas.columna(3).comoReal(i), calcularTotales(base, 21, 0).importeTotal);
+    }
+    // The collected one has its collection, of its total.
+    QCOMPARE(facturas.texto(0, u"cobrado"), u"S"_s);
+    QCOMPARE(texto(u"SELECT importe FROM cobro WHERE descripcion = :d"_s,
+                   {{u"d"_s, QString(u"Factura "_s + facturas.texto(0, u"numero"))}}),
+             facturas.columna(5).comoTexto(0));
+
+    // Six of the lines sell articles (through the line service, which moves their stock), and
+    // no article is left below zero.
+    QCOMPARE(texto(u"SELECT COUNT(*) FROM facturadetalle WHERE codigomaterial IS NOT NULL"_s),
+             u"6"_s);
+    QCOMPARE(texto(u"SELECT COUNT(*) FROM material WHERE stock < 0"_s), u"0"_s);
+
+    // Two work orders to invoice, each with a task, a material and six named technicians.
+    TablaResultado partes;
+    VERIFICAR_BD(bd_.conexion().consultar(
+                         u"SELECT p.facturado, "
+                         u"(SELECT COUNT(*) FROM partetrabajodetalle d WHERE "
+                         u"d.codigopartetrabajo = p.codigo) AS tareas, "
+                         u"(SELECT COUNT(*) FROM partetrabajomaterial m WHERE "
+                         u"m.codigopartetrabajo = p.codigo) AS materiales, "
+                         u"(SELECT COUNT(*) FROM tecnico t WHERE t.codigo IN (p.tecnico1, "
+                         u"p.tecnico2, p.tecnico3, p.tecnico4, p.tecnico5, p.tecnico6)) AS "
+                         u"tecnicos FROM partetrabajo p"_s,
+                         partes),
+                 bd_.conexion());
+    QCOMPARE(partes.filas(), 2);
+    for (qsizetype i = 0; i < partes.filas(); ++i) {
+        QCOMPARE(partes.texto(i, u"facturado"), u"N"_s);
+        QCOMPARE(partes.entero(i, u"tareas"), 1);
+        QCOMPARE(partes.entero(i, u"materiales"), 1);
+        // Two technicians and the indeterminate one (counted once by IN).
+        QCOMPARE(partes.entero(i, u"tecnicos"), 3);
+    }
 }
 
 void TstAdmin::datosDemoCoherentes()
