@@ -21,6 +21,8 @@ bool EsperaConEventos::esperar(FinSentencia &fin, FinSentencia::Reloj::time_poin
 
     QTimer limiteEspera;
     limiteEspera.setSingleShot(true);
+    // A coarse timer may fire 5 % early: the limit is the user's setting, kept to the letter.
+    limiteEspera.setTimerType(Qt::PreciseTimer);
     if (limite != FinSentencia::Reloj::time_point::max()) {
         const auto restante = std::chrono::duration_cast<std::chrono::milliseconds>(
                 limite - FinSentencia::Reloj::now());
