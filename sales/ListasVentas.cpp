@@ -2,6 +2,7 @@
 
 #include "RegistroEdicion.h"
 #include "RegistroListas.h"
+#include "UnidadGCobro.h"
 #include "UnidadGContador.h"
 #include "UnidadGFormaPago.h"
 #include "UnidadGSerie.h"
@@ -19,6 +20,7 @@ const QString formatoImporte = u",0.00 €;-,0.00 €"_s;
 void registrarVentanasVentas()
 {
     registrarVistaEdicion(u"TformContadorG"_s, &fabricar<TformContadorG>);
+    registrarVistaEdicion(u"TformGCobro"_s, &fabricar<TformGCobro>);
     registrarVistaEdicion(u"TformGFormaPago"_s, &fabricar<TformGFormaPago>,
                           {EntidadSeleccion::FormaPago});
     registrarVistaEdicion(u"TformGSerie"_s, &fabricar<TformGSerie>, {EntidadSeleccion::Serie});

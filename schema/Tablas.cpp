@@ -446,8 +446,10 @@ constexpr Columna columnasCobro[] = {
         {"importe", Real, 0, false, "Importe", formatoMoneda},
         {"descripcion", Texto, 255, false, "Descripción", ""},
         clave,
-        codigoDe({"codigocliente", Entero64, 0, false, "Cód. cliente", ""},
-                 EntidadSeleccion::Cliente, "tercero"),
+        // A collection is always some customer's.
+        exigida(codigoDe({"codigocliente", Entero64, 0, false, "Cód. cliente", ""},
+                         EntidadSeleccion::Cliente, "tercero"),
+                "El cliente seleccionado no existe."),
         codusuarioa,
         codusuariom,
         fechaa,
