@@ -57,8 +57,10 @@ constexpr DefinicionOrden ordenes[] = {
         {Orden::DatosDemo, u"datos-demo", u"", u"Añade datos de demostración.",
          u"Añade un pequeño juego de datos de ejemplo: formas de pago, clientes y proveedores, "
          u"familias, marcas, modelos y artículos con código de barras EAN-13 o EAN-8, técnicos, "
-         u"acciones, departamentos y la serie «A» de las facturas. Se puede repetir: lo que ya "
-         u"existe no se duplica ni se cambia."},
+         u"acciones, departamentos, la serie «A» de las facturas, tres facturas de esa serie "
+         u"numeradas con su contador (con sus líneas, el stock descontado y los importes), un "
+         u"cobro y dos partes de trabajo sin facturar. Se puede repetir: lo que ya existe no se "
+         u"duplica ni se cambia, ni se vuelve a tomar número o stock."},
         {Orden::Comprobar, u"comprobar", u"", u"Comprueba la conexión y las tablas.",
          u"Se conecta como lo hará el programa, muestra la versión del servidor y compara las "
          u"tablas de la base de datos con las que el programa necesita. Termina con 1 si no se "
