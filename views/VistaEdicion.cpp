@@ -749,8 +749,8 @@ bool TformGBase::SoltarFichero(const QStringList &rutas)
     if (!aceptaFicheros() || rutas.isEmpty())
         return false;
     const VentanaOcupada ocupada(this);
-    adjuntarDocumentoRegistro(moduloDocumentos_, registro_->codigo(), rutas.first().left(260),
-                              this);
+    // The path goes whole: today's file systems take paths far longer than 260 characters.
+    adjuntarDocumentoRegistro(moduloDocumentos_, registro_->codigo(), rutas.first(), this);
     return true;
 }
 

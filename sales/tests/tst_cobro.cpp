@@ -26,6 +26,8 @@ private Q_SLOTS:
     void clienteQueNoExiste_data();
     void clienteQueNoExiste();
     void zoomSoloMuestra();
+    void ficheroSoltado_data();
+    void ficheroSoltado();
 
 private:
     BaseDatosPrueba bd_;
@@ -102,6 +104,36 @@ void TstCobro::zoomSoloMuestra()
     QVERIFY(!vista->botonAceptar()->isVisibleTo(vista));
     QCOMPARE(vista->findChild<QLineEdit *>(u"txtCodigo"_s)->text(), u"5"_s);
     QVERIFY(!vista->BAceptarClick());
+}
+
+void TstCobro::ficheroSoltado_data()
+{
+    QTest::addColumn<bool>("zoom");
+    QTest::newRow("modificar") << false;
+    QTest::newRow("zoom") << true;
+}
+
+void TstCobro::ficheroSoltado()
+{
+    QFETCH(bool, zoom);
+    VERIFICAR_BD(bd_.conexion().ejecutar(u"INSERT INTO cobro (codigo, codigocliente, importe, "
+                                         u"fecha) VALUES (6, 1, 20, NOW())"_s),
+                 bd_.conexion());
+    QStringList adjuntados;
+    adjuntarDocumentoRegistro
+            = [&](const QString &modulo, qint64 codigo, const QString &fichero, QWidget *) {
+                  adjuntados << modulo + u'|' + QString::number(codigo) + u'|' + fichero;
+              };
+    // A path longer than the 260 characters of old systems goes whole.
+    const QString ruta = u"/home/ana/"_s + QString(300, u'x') + u"/recibo.pdf"_s;
+    {
+        const auto dialogo = crearVistaEdicion(
+                u"TformGCobro"_s, {zoom ? ModoVista::Zoom : ModoVista::Modificar, 6}, nullptr);
+        auto *vista = qobject_cast<TformGCobro *>(dialogo.get());
+        QCOMPARE(vista->SoltarFichero({ruta, u"/tmp/otro.pdf"_s}), !zoom);
+    }
+    adjuntarDocumentoRegistro = nullptr;
+    QCOMPARE(adjuntados, zoom ? QStringList {} : QStringList {u"Cobros|6|"_s + ruta});
 }
 
 QTEST_MAIN(TstCobro)
