@@ -109,16 +109,20 @@ QVariant Registro::convertir(const esquema::Columna &c, const QVariant &v) const
     return v;
 }
 
+bool Registro::leerFila(const QVariant &codigo, TablaResultado &fila) const
+{
+    return dataset_.conexion()->consultar(QStringLiteral("SELECT * FROM ") + dataset_.nombreTabla()
+                                                  + QStringLiteral(" WHERE codigo = :pCodigo"),
+                                          {{QStringLiteral("pCodigo"), codigo}}, fila);
+}
+
 bool Registro::locate(qint64 codigo)
 {
     error_.limpiar();
     estado_ = Estado::Navegar;
     TablaResultado r;
-    Conexion *c = dataset_.conexion();
-    if (!c->consultar(QStringLiteral("SELECT * FROM ") + dataset_.nombreTabla()
-                              + QStringLiteral(" WHERE codigo = :pCodigo"),
-                      {{QStringLiteral("pCodigo"), QVariant::fromValue(codigo)}}, r)) {
-        error_ = c->ultimoError();
+    if (!leerFila(QVariant::fromValue(codigo), r)) {
+        error_ = dataset_.conexion()->ultimoError();
         hayFila_ = false;
         return false;
     }
@@ -386,11 +390,7 @@ bool Registro::releerTrasPerdida(const QVariant &codigoLeido)
 {
     const auto &cols = dataset_.tabla().columnas;
     TablaResultado r;
-    Conexion *c = dataset_.conexion();
-    if (!c->consultar(QStringLiteral("SELECT * FROM ") + dataset_.nombreTabla()
-                              + QStringLiteral(" WHERE codigo = :pCodigo"),
-                      {{QStringLiteral("pCodigo"), codigoLeido}}, r)
-        || r.filas() == 0)
+    if (!leerFila(codigoLeido, r) || r.filas() == 0)
         return false;
     // What is stored now becomes what was read; what was typed here stays on top of it where
     // the stored row does not have it yet.

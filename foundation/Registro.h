@@ -7,6 +7,7 @@
 #include <vector>
 
 class DatasetTabla;
+class TablaResultado;
 namespace esquema {
 struct Columna;
 }
@@ -77,6 +78,8 @@ public:
 
 private:
     int indice(QStringView columna) const;
+    // Reads the stored row with that code (none or one).
+    bool leerFila(const QVariant &codigo, TablaResultado &fila) const;
     QVariant convertir(const esquema::Columna &c, const QVariant &v) const;
     bool comprobarRequeridos();
     bool insertar();

@@ -51,6 +51,15 @@ ErrorBD ServicioLineas::moverStock(qint64 articulo, double cantidad)
     return r.error;
 }
 
+bool ServicioLineas::leerBloqueada(qint64 codigoDocumento, qint64 codigoLinea, TablaResultado &fila)
+{
+    return conexion_.consultar(
+            u"SELECT "_s + definicion_.columnaArticulo + u", "_s + definicion_.columnaCantidad
+                    + u" FROM "_s + definicion_.tablaLineas + u" WHERE codigo = :pCodigo AND "_s
+                    + definicion_.columnaPadre + u" = :pPadre FOR UPDATE"_s,
+            {{u"pCodigo"_s, codigoLinea}, {u"pPadre"_s, codigoDocumento}}, fila);
+}
+
 bool ServicioLineas::guardar(Registro &linea, const Efectos &efectos)
 {
     error_.limpiar();
@@ -74,11 +83,7 @@ bool ServicioLineas::guardar(Registro &linea, const Efectos &efectos)
     Existencia guardada;
     if (!nueva) {
         TablaResultado fila;
-        if (!conexion_.consultar(u"SELECT "_s + definicion_.columnaArticulo + u", "_s
-                                         + definicion_.columnaCantidad + u" FROM "_s
-                                         + definicion_.tablaLineas
-                                         + u" WHERE codigo = :pCodigo FOR UPDATE"_s,
-                                 {{u"pCodigo"_s, linea.codigo()}}, fila))
+        if (!leerBloqueada(codigoDocumento, linea.codigo(), fila))
             return deshacer(conexion_.ultimoError());
         if (fila.filas() > 0) {
             guardada.articulo = fila.columna(0).esNulo(0) ? 0 : fila.columna(0).entero(0);
@@ -125,11 +130,7 @@ bool ServicioLineas::borrar(qint64 codigoDocumento, qint64 codigoLinea)
     if (!transaccion.abierta())
         return fallar(transaccion.error());
     TablaResultado fila;
-    if (!conexion_.consultar(u"SELECT "_s + definicion_.columnaArticulo + u", "_s
-                                     + definicion_.columnaCantidad + u" FROM "_s
-                                     + definicion_.tablaLineas + u" WHERE codigo = :pCodigo AND "_s
-                                     + definicion_.columnaPadre + u" = :pPadre FOR UPDATE"_s,
-                             {{u"pCodigo"_s, codigoLinea}, {u"pPadre"_s, codigoDocumento}}, fila))
+    if (!leerBloqueada(codigoDocumento, codigoLinea, fila))
         return fallar(conexion_.ultimoError());
     if (fila.filas() == 0)
         return false;

@@ -11,6 +11,7 @@
 #include <vector>
 
 class Conexion;
+class TablaResultado;
 class Registro;
 class TransaccionBD;
 
@@ -73,6 +74,9 @@ private:
     // quantity is what the line takes; a negative one is given back).
     ErrorBD moverStock(qint64 articulo, double cantidad);
     bool fallar(const ErrorBD &error);
+    // The stored article and quantity of a line of the document, locked until the transaction
+    // ends (no row when there is none).
+    bool leerBloqueada(qint64 codigoDocumento, qint64 codigoLinea, TablaResultado &fila);
     // Stores the header's totals and commits.
     ErrorBD terminar(TransaccionBD &transaccion, qint64 codigoDocumento);
 

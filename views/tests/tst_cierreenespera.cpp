@@ -2,6 +2,7 @@
 #include "BaseDatosPrueba.h"
 #include "DatosSesion.h"
 #include "EstadoNavegacion.h"
+#include "ListaMarcasPrueba.h"
 #include "MensajesGrabados.h"
 #include "RegistroEdicion.h"
 #include "TformGSimple.h"
@@ -38,21 +39,11 @@ const QString textoConexionPerdida
 
 DefinicionLista marcas()
 {
-    return DefinicionLista {
-            .clase = u"TformMarca"_s,
-            .ventana = u"formMarca"_s,
-            .titulo = u"Marcas"_s,
-            .clavePosicion = u"Marca"_s,
-            .claveGrid = u"Marcas\\Grid"_s,
-            .vistaEdicion = u"TformGMarcaPrueba"_s,
-            .consulta = &Tmd::tcMarca,
-            .tabla = &Tmd::tMarca,
-            .sql = {u"SELECT * FROM marca"_s},
-            .tablaEsquema = u"marca"_s,
-            .columnas = {{u"codigo"_s}, {u"nombre"_s}},
-            .columnaEtiqueta = u"nombre"_s,
-            .entidadBuscar = EntidadSeleccion::Marca,
-    };
+    DefinicionLista d = listaMarcasPrueba();
+    d.vistaEdicion = u"TformGMarcaPrueba"_s;
+    d.columnas = {{u"codigo"_s}, {u"nombre"_s}};
+    d.entidadBuscar = EntidadSeleccion::Marca;
+    return d;
 }
 
 const TformGSimple::Definicion &vistaMarca()
