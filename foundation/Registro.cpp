@@ -230,6 +230,17 @@ void Registro::asignar(QStringView columna, const QVariant &v)
     asignados_[k] = true;
 }
 
+void Registro::tomarGuardado(QStringView columna, const QVariant &v)
+{
+    const int i = indice(columna);
+    if (i < 0)
+        return;
+    const auto k = static_cast<size_t>(i);
+    valores_[k] = convertir(dataset_.tabla().columnas[k], v);
+    originales_[k] = valores_[k];
+    asignados_[k] = false;
+}
+
 bool Registro::modificado(QStringView columna) const
 {
     const int i = indice(columna);

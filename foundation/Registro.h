@@ -71,6 +71,9 @@ public:
     // an empty text given to a column of another type stores NULL. Unknown column: ignored
     // with a warning on the console (a programming error).
     void asignar(QStringView columna, const QVariant &valor);
+    // Takes `valor` as what the stored row holds now in `columna` (this program stored it by
+    // other means), so it is neither written again nor taken for another workstation's change.
+    void tomarGuardado(QStringView columna, const QVariant &valor);
     bool modificado(QStringView columna) const;
     bool hayCambios() const;
 

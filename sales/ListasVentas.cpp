@@ -4,6 +4,8 @@
 #include "RegistroListas.h"
 #include "UnidadGCobro.h"
 #include "UnidadGContador.h"
+#include "UnidadGFactura.h"
+#include "UnidadGFacturaLinea.h"
 #include "UnidadGFormaPago.h"
 #include "UnidadGSerie.h"
 
@@ -21,6 +23,8 @@ void registrarVentanasVentas()
 {
     registrarVistaEdicion(u"TformContadorG"_s, &fabricar<TformContadorG>);
     registrarVistaEdicion(u"TformGCobro"_s, &fabricar<TformGCobro>);
+    registrarVistaEdicion(u"TformGFactura"_s, &fabricar<TformGFactura>);
+    registrarVistaEdicion(u"TformGFacturaLinea"_s, &fabricar<TformGFacturaLinea>);
     registrarVistaEdicion(u"TformGFormaPago"_s, &fabricar<TformGFormaPago>,
                           {EntidadSeleccion::FormaPago});
     registrarVistaEdicion(u"TformGSerie"_s, &fabricar<TformGSerie>, {EntidadSeleccion::Serie});

@@ -405,6 +405,10 @@ bool TformGBase::volcarCampos()
             enfocar(c->editor);
             return false;
         }
+        // A stored row that is only being shown (a document once its header is stored) is
+        // put in edit state before anything typed reaches it.
+        if (registro_->estado() == Registro::Estado::Navegar)
+            registro_->edit();
         registro_->asignar(c->columna, valor);
         c->mostrado = actual;
     }
@@ -512,11 +516,11 @@ bool TformGBase::BAceptarClick()
         enfocar(txtCodigo);
         return false;
     }
-    if (!volcarCampos() || !comprobarRequeridos() || !comprobarCodigos())
+    if (!volcarCampos() || !validar() || !comprobarRequeridos() || !comprobarCodigos())
         return false;
     if (!antesDeGuardar())
         return false;
-    if (registro_->estado() != Registro::Estado::Navegar && !registro_->post()) {
+    if (registro_->estado() != Registro::Estado::Navegar && !guardarRegistro()) {
         QWidget *foco = campoFallo_;
         if (!foco) {
             if (Campo *c = campo(QStringLiteral("nombre")))
@@ -528,6 +532,11 @@ bool TformGBase::BAceptarClick()
     }
     accept();
     return true;
+}
+
+bool TformGBase::guardarRegistro()
+{
+    return registro_->post();
 }
 
 void TformGBase::BCancelarClick()
@@ -616,6 +625,8 @@ bool TformGBase::eventFilter(QObject *objeto, QEvent *evento)
     }
     case QEvent::FocusIn:
         colorear(*c, true);
+        if (c->alEntrar)
+            c->alEntrar();
         break;
     case QEvent::FocusOut: {
         // The field's rules may ask, warn or read the server.

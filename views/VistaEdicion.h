@@ -95,6 +95,7 @@ public:
         QLabel *nombre = nullptr;
         QToolButton *boton = nullptr; // the "..." button of a code field
         std::function<void()> alPulsarMas; // "+" in the field, instead of the lookup
+        std::function<void()> alEntrar; // the field's rule when it takes the focus
         std::function<void()> alSalir; // the field's rule when the focus leaves it
         bool zoomDesactivado = false; // disabled rather than read-only in mode "zoom"
         QVariant mostrado; // the editor's value when the record was shown
@@ -194,8 +195,14 @@ protected:
     virtual void valoresIniciales() { }
     // After the record is shown (every mode).
     virtual void registroMostrado() { }
+    // Right after the editors are written into the record, before the required and code
+    // checks: the kind's own checks in their own words; false stops (the kind has told why).
+    virtual bool validar() { return true; }
     // After the checks, just before the row is stored; false stops (the kind has told why).
     virtual bool antesDeGuardar() { return true; }
+    // Stores the record; false keeps the view open (the user has been told). A kind whose row
+    // goes with other changes in one transaction stores it its own way.
+    virtual bool guardarRegistro();
 
     bool eventFilter(QObject *objeto, QEvent *evento) override;
     void keyPressEvent(QKeyEvent *evento) override;
@@ -203,7 +210,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent *evento) override;
     void dropEvent(QDropEvent *evento) override;
     // Fixes the window to the size its contents ask for (after fields are added or hidden).
-    void ajustarVentana();
+    virtual void ajustarVentana();
 
 private:
     bool teclaCampo(Campo &c, QKeyEvent *tecla);

@@ -107,7 +107,9 @@ void TstVentanas::vistas()
     auto *vista = qobject_cast<TformGBase *>(nueva.get());
     QVERIFY(vista);
     QVERIFY(vista->registroValido());
-    QVERIFY(vista->windowTitle().startsWith(u"Añadir"_s));
+    // "Añadir ..." or, for a line, "Nueva Línea ...".
+    QVERIFY(vista->windowTitle().startsWith(u"Añadir"_s)
+            || vista->windowTitle().startsWith(u"Nueva"_s));
     QVERIFY(!vista->campoCodigo()->isVisibleTo(vista));
     vista->BCancelarClick();
 

@@ -1,0 +1,370 @@
+#include "UnidadGFactura.h"
+
+#include "Configuracion.h"
+#include "EditorCampo.h"
+#include "EstadoNavegacion.h"
+#include "Formatos.h"
+#include "Mensajes.h"
+#include "Numeracion.h"
+#include "Registro.h"
+#include "RegistroEdicion.h"
+#include "UnidadGCobro.h"
+#include "UnidadGSerie.h"
+#include "UnidadModuloDatos.h"
+#include "UnidadProcedimientos.h"
+#include "VentanaOcupada.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Editor = TformGBase::Editor;
+using Lado = TformGSimple::Lado;
+
+const TformGSimple::Definicion &cabecera()
+{
+    static const TformGSimple::Definicion d {
+            .titulos
+            = {"Añadir Factura...", "Modificación de Factura...", "Visualización de Factura..."},
+            .primerCampo = "codigocliente",
+            .campoFallo = "codigocliente",
+            .campos = {{.columna = "codigo", .pestana = "Factura"},
+                       {.columna = "codigocliente",
+                        .etiqueta = "Cli&ente",
+                        .pestana = "Factura",
+                        .abarca = true,
+                        .ayuda = "Muestra la lista para seleccionar",
+                        .sufijo = "Cliente",
+                        .alSalir = regla<&TformGFactura::txtCodigoClienteExit>()},
+                       {.columna = "serie",
+                        .etiqueta = "Serie",
+                        .editor = Editor::ListaFija,
+                        .pestana = "Factura",
+                        .alPulsarMas = regla<&TformGFactura::bNuevaSerieClick>()},
+                       {.columna = "numero",
+                        .etiqueta = "Nº",
+                        .pestana = "Factura",
+                        .derecha = true,
+                        .alPulsarMas = regla<&TformGFactura::bGenerarNumeroClick>()},
+                       {.columna = "fecha",
+                        .etiqueta = "Fecha",
+                        .editor = Editor::Fecha,
+                        .pestana = "Factura"},
+                       {.columna = "fechavencimiento",
+                        .etiqueta = "Fecha vto.",
+                        .editor = Editor::Fecha,
+                        .pestana = "Factura",
+                        .derecha = true},
+                       {.columna = "cobrado",
+                        .etiqueta = "Cobrada",
+                        .editor = Editor::Casilla,
+                        .pestana = "Factura",
+                        .zoomDesactivado = true},
+                       {.columna = "importecobrado",
+                        .etiqueta = "Imp. cobrado",
+                        .pestana = "Factura",
+                        .derecha = true},
+                       {.columna = "observacion",
+                        .etiqueta = "Observación",
+                        .pestana = "Factura",
+                        .abarca = true},
+                       {.columna = "imprimida",
+                        .etiqueta = "Imprimida",
+                        .editor = Editor::Casilla,
+                        .pestana = "Otros datos",
+                        .zoomDesactivado = true},
+                       {.columna = "enviada",
+                        .etiqueta = "Enviada",
+                        .editor = Editor::Casilla,
+                        .pestana = "Otros datos",
+                        .zoomDesactivado = true},
+                       {.columna = "fechaenvio",
+                        .etiqueta = "Fecha envío",
+                        .editor = Editor::Fecha,
+                        .pestana = "Otros datos",
+                        .derecha = true},
+                       {.columna = "contabiliza",
+                        .etiqueta = "Válida para Hacienda",
+                        .editor = Editor::Casilla,
+                        .pestana = "Otros datos",
+                        .zoomDesactivado = true},
+                       {.columna = "piefactura",
+                        .etiqueta = "Pie factura",
+                        .pestana = "Otros datos",
+                        .abarca = true,
+                        .encima = "Pie factura",
+                        .lineas = 4}},
+            .valoresIniciales =
+                    [](Registro &r) {
+                        const DatosConfiguracion &cfg = datosConfiguracion();
+                        r.asignar(u"fecha", QDateTime::currentDateTime());
+                        r.asignar(u"porcentajeiva", double(cfg.porcentajeIvaFacturas));
+                        r.asignar(u"cobrado", u"N"_s);
+                        r.asignar(u"contabiliza", cfg.validaParaHacienda ? u"S"_s : u"N"_s);
+                        r.asignar(u"imprimida", u"N"_s);
+                        r.asignar(u"enviada", u"N"_s);
+                        r.asignar(u"serie", cfg.seriePorDefecto);
+                        // A header stored before it has lines holds a total of 0, not none.
+                        for (const auto c : {u"baseimponible", u"importeiva", u"importedescuento",
+                                             u"importetotal"})
+                            r.asignar(c, 0.0);
+                        if (cfg.codigoClienteDefectoFacturas != 0)
+                            r.asignar(u"codigocliente", cfg.codigoClienteDefectoFacturas);
+                    },
+            .moduloDocumentos = "Facturas a clientes",
+            .aceptaFicheros = true,
+    };
+    return d;
+}
+
+DefinicionDocumento definicionFactura()
+{
+    return {
+            .nombre = u"Factura"_s,
+            .columnaTercero = u"codigocliente"_s,
+            .mensajeTercero = u"El cliente seleccionado no existe."_s,
+            .campoValidar = u"observacion"_s,
+            .lineas = {.sql = u"SELECT * FROM facturadetalle WHERE codigofactura = :pCodigo "
+                              "ORDER BY codigo"_s,
+                       .tablaEsquema = u"facturadetalle"_s,
+                       .claveGrid = u"Facturas\\Línea\\grid"_s,
+                       .columnas = {{u"codigo"_s},
+                                    {u"numeroparte"_s},
+                                    {u"concepto"_s, u"Concepto"_s, 40},
+                                    {u"cantidad"_s},
+                                    {u"precio"_s},
+                                    {u"porcentajedto"_s},
+                                    {u"importe"_s}},
+                       .nombreExportacion = u"Facturas a clientes"_s},
+            .servicio = {.tablaLineas = u"facturadetalle"_s,
+                         .columnaPadre = u"codigofactura"_s,
+                         .tablaCabecera = u"factura"_s,
+                         .stock = SentidoStock::Restar},
+            .datasetLineas = &md().tFacturaDetalle,
+            .vistaLinea = u"TformGFacturaLinea"_s,
+    };
+}
+
+} // namespace
+
+TformGFactura::TformGFactura(QWidget *parent)
+    : TformGDocumento(md().tFactura, cabecera(), definicionFactura(), parent)
+{
+    cargarSeries();
+
+    bNuevaSerie = new QToolButton(this);
+    bNuevaSerie->setObjectName(u"bNuevaSerie"_s);
+    bNuevaSerie->setText(u"+"_s);
+    bNuevaSerie->setToolTip(u"Añade una nueva serie"_s);
+    bNuevaSerie->setFocusPolicy(Qt::NoFocus);
+    filaCampo(u"serie"_s)->addWidget(bNuevaSerie);
+    connect(bNuevaSerie, &QToolButton::clicked, this, &TformGFactura::bNuevaSerieClick);
+
+    bGenerarNumero = new QToolButton(this);
+    bGenerarNumero->setObjectName(u"bGenerarNumero"_s);
+    bGenerarNumero->setText(u"..."_s);
+    bGenerarNumero->setToolTip(u"Genera el código automáticamente"_s);
+    bGenerarNumero->setFocusPolicy(Qt::NoFocus);
+    filaCampo(u"numero"_s)->addWidget(bGenerarNumero);
+    connect(bGenerarNumero, &QToolButton::clicked, this, &TformGFactura::bGenerarNumeroClick);
+
+    bCobro = new QPushButton(u"Cobro"_s, this);
+    bCobro->setObjectName(u"bCobro"_s);
+    bCobro->setToolTip(u"Añade un cobro con los datos de la factura actual"_s);
+    bCobro->setAutoDefault(false);
+    filaCampo(u"observacion"_s)->addWidget(bCobro);
+    connect(bCobro, &QPushButton::clicked, this, &TformGFactura::bCobroClick);
+
+    auto *cobrada = static_cast<QCheckBox *>(campo(u"cobrado"_s)->editor);
+    connect(cobrada, &QCheckBox::clicked, this, &TformGFactura::chkCobradoClick);
+}
+
+QComboBox *TformGFactura::listaSeries() const
+{
+    return static_cast<QComboBox *>(const_cast<TformGFactura *>(this)->campo(u"serie"_s)->editor);
+}
+
+void TformGFactura::cargarSeries()
+{
+    QComboBox *lista = listaSeries();
+    const QString actual = lista->currentText();
+    lista->clear();
+    lista->addItems(obtenerSeries(u"factura"_s));
+    if (!actual.isEmpty()) {
+        if (lista->findText(actual) < 0)
+            lista->addItem(actual);
+        lista->setCurrentText(actual);
+    }
+}
+
+QVariant TformGFactura::mostrado(const QString &columna)
+{
+    Campo *c = campo(columna);
+    return c ? c->control->mostrado() : QVariant();
+}
+
+void TformGFactura::ponerEnCampo(const QString &columna, const QVariant &valor)
+{
+    // Shown only: the value reaches the record with the other typed values.
+    if (Campo *c = campo(columna))
+        c->control->poner(valor);
+}
+
+void TformGFactura::registroMostrado()
+{
+    // A series the list does not offer (no longer defined) still shows.
+    const QString serie = registro().texto(u"serie");
+    QComboBox *lista = listaSeries();
+    if (!serie.isEmpty() && lista->findText(serie) < 0) {
+        lista->addItem(serie);
+        lista->setCurrentText(serie);
+        campo(u"serie"_s)->mostrado = QString();
+    }
+    const bool zoom = modo() == Modo::Zoom;
+    bGenerarNumero->setVisible(!zoom);
+    bNuevaSerie->setEnabled(!zoom);
+    TformGDocumento::registroMostrado();
+    if (modo() == Modo::Nuevo) {
+        automaticaPendiente_ = datosConfiguracion().codigoClienteDefectoFacturas != 0
+                && datosConfiguracion().crearFacturaAutomaticamente;
+        if (datosConfiguracion().codigoClienteDefectoFacturas != 0)
+            txtCodigoClienteExit();
+    }
+}
+
+void TformGFactura::showEvent(QShowEvent *evento)
+{
+    TformGDocumento::showEvent(evento);
+    if (automaticaPendiente_) {
+        automaticaPendiente_ = false;
+        QTimer::singleShot(0, this, &TformGFactura::crearAutomaticamente);
+    }
+}
+
+void TformGFactura::crearAutomaticamente()
+{
+    automaticaPendiente_ = false;
+    if (modo() != Modo::Nuevo || cabeceraValidada())
+        return;
+    const VentanaOcupada ocupada(this);
+    // A line only goes to a header that was stored.
+    if (validarCabecera())
+        anadirLinea();
+}
+
+void TformGFactura::txtCodigoClienteExit()
+{
+    Campo *cliente = campo(u"codigocliente"_s);
+    refrescarNombre(*cliente);
+    if (modo() == Modo::Zoom)
+        return;
+    const std::optional<double> codigo = analizarNumero(cliente->control->mostrado().toString());
+    if (!codigo || *codigo <= 0)
+        return;
+    const auto tercero = static_cast<qint64>(*codigo);
+    if (mostrado(u"piefactura"_s).toString().isEmpty()) {
+        const ResultadoBD<QString> pie = obtenerCampo(tercero, u"tercero"_s, u"piefactura"_s);
+        if (!pie.valor.isEmpty())
+            ponerEnCampo(u"piefactura"_s, pie.valor);
+    }
+    const ResultadoBD<qint64> dias = obtenerDiasFormaPago(tercero);
+    const QVariant fecha = mostrado(u"fecha"_s);
+    const QVariant vencimiento = mostrado(u"fechavencimiento"_s);
+    if (dias.valor > 0 && vencimiento.isNull() && !fecha.isNull())
+        ponerEnCampo(u"fechavencimiento"_s, fecha.toDateTime().addDays(dias.valor));
+}
+
+void TformGFactura::bGenerarNumeroClick()
+{
+    if (modo() == Modo::Zoom)
+        return;
+    const VentanaOcupada ocupada(this);
+    const QString serie = listaSeries()->currentText();
+    if (serie.trimmed().isEmpty()) {
+        mensajes().aviso(u"La serie de la factura debe tener un valor."_s);
+        enfocar(listaSeries());
+        return;
+    }
+    const QString numero = numeroFacturaCliente(serie);
+    if (!numero.isEmpty())
+        ponerEnCampo(u"numero"_s, numero);
+}
+
+void TformGFactura::bNuevaSerieClick()
+{
+    if (modo() == Modo::Zoom)
+        return;
+    const VentanaOcupada ocupada(this);
+    (void)ejecutarVistaEdicion(&fabricar<TformGSerie>, {}, this);
+    cargarSeries();
+}
+
+void TformGFactura::bCobroClick()
+{
+    const VentanaOcupada ocupada(this);
+    const std::optional<double> cliente = analizarNumero(mostrado(u"codigocliente"_s).toString());
+    const std::optional<double> cobrado = analizarNumero(mostrado(u"importecobrado"_s).toString());
+    AperturaVista apertura {ModoVista::Nuevo, 0, {}};
+    if (cliente)
+        apertura.valores.emplace_back(u"codigocliente"_s, static_cast<qint64>(*cliente));
+    apertura.valores.emplace_back(u"importe"_s, cobrado ? QVariant(*cobrado) : QVariant());
+    apertura.valores.emplace_back(u"descripcion"_s,
+                                  u"Factura "_s + mostrado(u"numero"_s).toString());
+    apertura.valores.emplace_back(u"fecha"_s, QDateTime(QDate::currentDate(), QTime(0, 0)));
+    (void)ejecutarVistaEdicion(&fabricar<TformGCobro>, apertura, this);
+}
+
+void TformGFactura::chkCobradoClick(bool marcada)
+{
+    if (!marcada || modo() == Modo::Zoom)
+        return;
+    const std::optional<double> cobrado = analizarNumero(mostrado(u"importecobrado"_s).toString());
+    if (cobrado && *cobrado != 0)
+        return;
+    ponerEnCampo(u"importecobrado"_s, registro().real(u"importetotal"));
+}
+
+bool TformGFactura::comprobarCabecera()
+{
+    if (listaSeries()->currentText().trimmed().isEmpty()) {
+        mensajes().aviso(u"El campo Serie debe tener un valor."_s);
+        enfocar(listaSeries());
+        return false;
+    }
+    return true;
+}
+
+bool TformGFactura::prepararCabecera()
+{
+    if (!registro().texto(u"numero").trimmed().isEmpty())
+        return true;
+    bGenerarNumeroClick();
+    if (!volcarCampos())
+        return false;
+    return !registro().texto(u"numero").trimmed().isEmpty();
+}
+
+bool TformGFactura::antesDeGuardar()
+{
+    if (!registro().texto(u"numero").trimmed().isEmpty())
+        return true;
+    mensajes().error(u"El código de la factura actual no ha podido generarse automáticamente. "
+                     "Los cambios no serán guardados."_s);
+    BCancelarClick();
+    return false;
+}
+
+void TformGFactura::antesDeAbrirLinea()
+{
+    const std::optional<double> cliente = analizarNumero(mostrado(u"codigocliente"_s).toString());
+    navegacion().codigoTerceroLinea = cliente ? static_cast<qint64>(*cliente) : 0;
+}

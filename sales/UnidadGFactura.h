@@ -1,0 +1,55 @@
+#pragma once
+
+#include "TformGDocumento.h"
+
+class QComboBox;
+class QToolButton;
+
+// The customer invoice: its header (customer, series and number, dates, collected amount,
+// footer), its lines and totals. A new invoice takes the configured defaults; its number is
+// drawn from the series' counter when the header is first stored without one.
+class TformGFactura : public TformGDocumento
+{
+    Q_OBJECT
+
+public:
+    explicit TformGFactura(QWidget *parent = nullptr);
+
+    // Leaving the customer: its name, its footer when the invoice has none, and the due date
+    // from its payment days when the invoice has none (not in "zoom").
+    void txtCodigoClienteExit();
+    // Draws a new number from the series' counter into "Nº" (the number is consumed at once).
+    void bGenerarNumeroClick();
+    // Opens the series window for a new series and reloads the series list.
+    void bNuevaSerieClick();
+    // Opens the collection window filled from this invoice.
+    void bCobroClick();
+    // "Cobrada" ticked with nothing collected: the total is collected.
+    void chkCobradoClick(bool marcada);
+    // A new invoice with a default customer: validates it and opens the new-line window, when
+    // the settings ask for it. Run once the window is shown.
+    void crearAutomaticamente();
+
+    QComboBox *listaSeries() const;
+    QToolButton *botonGenerarNumero() const { return bGenerarNumero; }
+    QToolButton *botonNuevaSerie() const { return bNuevaSerie; }
+    QPushButton *botonCobro() const { return bCobro; }
+
+protected:
+    void registroMostrado() override;
+    bool antesDeGuardar() override;
+    bool comprobarCabecera() override;
+    bool prepararCabecera() override;
+    void antesDeAbrirLinea() override;
+    void showEvent(QShowEvent *evento) override;
+
+private:
+    void cargarSeries();
+    QVariant mostrado(const QString &columna);
+    void ponerEnCampo(const QString &columna, const QVariant &valor);
+
+    QToolButton *bGenerarNumero = nullptr;
+    QToolButton *bNuevaSerie = nullptr;
+    QPushButton *bCobro = nullptr;
+    bool automaticaPendiente_ = false;
+};

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "TformGDocumento.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+class QToolButton;
+
+// One line of a customer invoice. Six kinds: a work order's hours ("&Parte"), an article
+// ("&Material") and four free lines. A work-order line prices the hours for the invoice's
+// customer, marks the work order as invoiced and may add a line per material and per task of
+// it; an article line prices the article, warns about low stock and takes the quantity out of
+// stock. All of it is stored in one transaction with the invoice's totals.
+class TformGFacturaLinea : public TformGLinea
+{
+    Q_OBJECT
+
+public:
+    enum class Tipo { Ninguno = -1, Parte, Material, Presupuesto, Mantenimiento, Albaran, Tarea };
+
+    explicit TformGFacturaLinea(QWidget *parent = nullptr);
+
+    Tipo tipo() const;
+    void elegirTipo(Tipo tipo);
+
+    // The rules of the fields, callable without moving the focus.
+    void txtCodigoMaterialExit();
+    void txtCodigoParteExit();
+    void txtNumeroParteExit();
+    void txtImporteExit();
+    // Leaving quantity, price or discount: the line's amount.
+    void calcularImporte();
+    void bSeleccionarMaterialClick();
+    void bSeleccionarParteClick();
+    void bModificarMaterialClick();
+    // The barcode as typed: an article is looked up at exactly 8 or 13 characters.
+    void txtCodigoBarrasChange(const QString &texto);
+
+    QLabel *etiqueta(const QString &nombre) const;
+    QCheckBox *casillaDesglosarMaterial() const { return chkDesglosarMaterial; }
+    QCheckBox *casillaDesglosarTareas() const { return chkDesglosarTareas; }
+    QLineEdit *campoCodigoBarras() const { return txtCodigoBarras; }
+    QLineEdit *campoPrecioConIva() const { return txtPrecioConIva; }
+    QLineEdit *campoImporteConIva() const { return txtImporteConIva; }
+
+protected:
+    void registroMostrado() override;
+    bool validar() override;
+    ErrorBD efectos(ServicioLineas &servicio, const Registro &linea) override;
+
+private:
+    // Article data by code (or barcode); `aplicar` fills price, concept, quantity and
+    // discount; `cambio` counts it as another article whatever was typed before.
+    void datosArticulo(bool aplicar, const QString &codigoBarras = {}, bool cambio = false);
+    // Work-order data by code or by number.
+    void datosParte(bool porNumero, const QString &valor, bool aplicar);
+    void limpiarParte();
+    void mostrarConIva();
+    double numero(const QString &columna);
+    QString textoDe(const QString &columna);
+    void poner(const QString &columna, const QVariant &valor);
+    QLabel *nuevaEtiqueta(const QString &nombre, const QString &ayuda = {});
+
+    QButtonGroup *grupoTipo = nullptr;
+    QStackedWidget *pilaTipo = nullptr;
+    QCheckBox *chkDesglosarTareas = nullptr;
+    QCheckBox *chkDesglosarMaterial = nullptr;
+    QLineEdit *txtCodigoBarras = nullptr;
+    QLabel *lblAvisoStock = nullptr;
+    QPushButton *bModificarMaterial = nullptr;
+    QLineEdit *txtPrecioConIva = nullptr;
+    QLineEdit *txtImporteConIva = nullptr;
+
+    qint64 codigoFactura_ = 0;
+    QString numeroFactura_;
+    qint64 clienteFactura_ = 0;
+    QString articuloEntrada_; // the article code when its field was entered
+    QString parteEntrada_;
+    QString numeroParteEntrada_;
+    std::optional<double> importeEntrada_;
+};

@@ -1,0 +1,931 @@
+#include "BaseDatosPrueba.h"
+#include "Configuracion.h"
+#include "DatosSesion.h"
+#include "EditorCampo.h"
+#include "EstadoNavegacion.h"
+#include "Formatos.h"
+#include "ListasVentas.h"
+#include "MensajesGrabados.h"
+#include "PanelLineas.h"
+#include "Registro.h"
+#include "RegistroEdicion.h"
+#include "TablaResultado.h"
+#include "UnidadGCobro.h"
+#include "UnidadGFactura.h"
+#include "UnidadGFacturaLinea.h"
+#include "UnidadModuloDatos.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+using Posiciones = std::array<int, 3>;
+
+namespace {
+
+// What a test does in the line window the invoice opens, while it is on screen.
+std::function<void(TformGFacturaLinea &)> enLaLinea;
+int lineasAbiertas = 0;
+
+std::unique_ptr<QDialog> fabricarLineaPrueba(QWidget *padre)
+{
+    auto v = std::make_unique<TformGFacturaLinea>(padre);
+    ++lineasAbiertas;
+    QTimer::singleShot(0, v.get(), [v = v.get()] {
+        if (enLaLinea)
+            enLaLinea(*v);
+        else
+            v->BCancelarClick();
+    });
+    return v;
+}
+
+QLineEdit *linea(QWidget *vista, const QString &nombre)
+{
+    return vista->findChild<QLineEdit *>(nombre);
+}
+
+double real(Conexion &bd, const QString &sql, const Parametros &p = {})
+{
+    TablaResultado r;
+    if (!bd.consultar(sql, p, r) || r.filas() == 0 || r.columna(0).esNulo(0))
+        return -999;
+    return r.columna(0).comoReal(0);
+}
+
+QString texto(Conexion &bd, const QString &sql, const Parametros &p = {})
+{
+    TablaResultado r;
+    if (!bd.consultar(sql, p, r) || r.filas() == 0 || r.columna(0).esNulo(0))
+        return {};
+    return r.columna(0).texto(0);
+}
+
+} // namespace
+
+// The customer invoice and its lines against a real server: numbering, the customer's
+// defaults, lines with their stock and the stored totals in one transaction, work-order lines,
+// the collection shortcut.
+class TstFactura : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void numeracion_data();
+    void numeracion();
+    void numeroRepetido_data();
+    void numeroRepetido();
+    void clienteDefecto_data();
+    void clienteDefecto();
+    void vencimientoYPie_data();
+    void vencimientoYPie();
+    void lineaMaterial();
+    void cambiosDeLinea_data();
+    void cambiosDeLinea();
+    void eliminarLinea();
+    void lineaParte_data();
+    void lineaParte();
+    void parteYaFacturado();
+    void fallaDentroDeLaTransaccion_data();
+    void fallaDentroDeLaTransaccion();
+    void importeTecleado();
+    void codigoBarras_data();
+    void codigoBarras();
+    void cobrada_data();
+    void cobrada();
+    void atajoCobro();
+    void zoom();
+    void cabeceraRechazadaNoAbreLinea();
+    void aceptarRechazadoSigueAbierta();
+
+private:
+    // A stored invoice of customer 2, series A, 16 % VAT; its code.
+    qint64 facturaGuardada(std::unique_ptr<QDialog> &dialogo, TformGFactura *&vista);
+    qint64 nuevaLineaMaterial(qint64 factura, qint64 articulo, double cantidad, double precio,
+                              double dto);
+    double stock(qint64 articulo);
+
+    BaseDatosPrueba bd_;
+};
+
+void TstFactura::initTestCase()
+{
+    QUENVALIA_CREAR_BD(bd_);
+    VERIFICAR_BD(md().bd.conectar(bd_.parametros()), md().bd);
+    registrarVentanasVentas();
+    registrarVistaEdicion(u"TformGFacturaLinea"_s, &fabricarLineaPrueba);
+}
+
+void TstFactura::init()
+{
+    QVERIFY(bd_.vaciar());
+    datosSesion().codigoUsuario = 7;
+    datosSesion().puedeModificar = true;
+    DatosConfiguracion &cfg = datosConfiguracion();
+    cfg.codigoClienteDefectoFacturas = 0;
+    cfg.crearFacturaAutomaticamente = false;
+    cfg.porcentajeIvaFacturas = 16;
+    cfg.validaParaHacienda = true;
+    cfg.seriePorDefecto = u"A"_s;
+    cfg.cantidadCaracteresNumeroFactura = 4;
+    cfg.anio = u"/2026"_s;
+    cfg.posiciones = {1, 2, 3};
+    cfg.tecnicoIndeterminado = 1;
+    enLaLinea = nullptr;
+    lineasAbiertas = 0;
+
+    Conexion &bd = bd_.conexion();
+    for (const char *sql : {
+                 "INSERT INTO formapago (codigo, nombre, dias) VALUES (1, 'Treinta días', 30)",
+                 "INSERT INTO tercero (codigo, nombre, tipo, codigoformapago, preciohora, "
+                 "porcentajedto, preciodesplazamiento, piefactura) VALUES (2, 'Talleres Ruiz', "
+                 "'Cliente', 1, 30, 5, 12, 'Pago por transferencia')",
+                 "INSERT INTO tercero (codigo, nombre, tipo) VALUES (3, 'Sin forma de pago', "
+                 "'Cliente')",
+                 "INSERT INTO serie (nombre, tabla, mostrarennumero) VALUES ('A', 'factura', 'S'), "
+                 "('B', 'factura', 'N')",
+                 "INSERT INTO material (codigo, nombre, codigomarca, codigomodelo, codigofamilia, "
+                 "stock, stockminimo, precioventa, porcentajedto, codigobarras) VALUES "
+                 "(1, 'Tornillo M6', 1, 1, 1, 10, 0, 10, 0, '96385274'), "
+                 "(2, 'Bomba de agua', 1, 1, 1, 4, 5, 20, 0, '8412345678905'), "
+                 "(3, 'Sin marca', NULL, 1, 1, 10, 0, 5, 0, NULL), "
+                 "(4, 'Junta', 1, 1, 1, 5, 5, 3, 0, '841234567890')",
+                 "INSERT INTO tecnico (codigo, nombre) VALUES (2, 'Ana'), (3, 'Luis')",
+                 "INSERT INTO partetrabajo (codigo, numero, fecha, totalhoras, facturado, "
+                 "codigocliente, tecnico1, tecnico2, tecnico3, tecnico4, tecnico5, tecnico6, "
+                 "descontado, desplazamiento) VALUES "
+                 "(1, 501, '2026-03-02', 2.5, 'N', 2, 2, 3, 1, 1, 1, 1, 'N', 'S'), "
+                 "(2, 502, '2026-03-03', 2.5, 'N', 2, 2, 3, 1, 1, 1, 1, 'S', 'S')",
+                 "INSERT INTO partetrabajomaterial (codigopartetrabajo, codigomaterial, unidades, "
+                 "precio, observacion) VALUES (1, 1, 2, 0, ''), (1, 2, 1, 25, 'Bomba montada')",
+                 "INSERT INTO partetrabajodetalle (codigopartetrabajo, descripcion) VALUES "
+                 "(1, 'Revisión de la instalación')",
+         })
+        VERIFICAR_BD(bd.ejecutar(QString::fromUtf8(sql)), bd);
+}
+
+void TstFactura::cleanup()
+{
+    enLaLinea = nullptr;
+}
+
+double TstFactura::stock(qint64 articulo)
+{
+    return real(bd_.conexion(), u"SELECT stock FROM material WHERE codigo = :pCodigo"_s,
+                {{u"pCodigo"_s, articulo}});
+}
+
+qint64 TstFactura::facturaGuardada(std::unique_ptr<QDialog> &dialogo, TformGFactura *&vista)
+{
+    dialogo = crearVistaEdicion(u"TformGFactura"_s, {}, nullptr);
+    vista = qobject_cast<TformGFactura *>(dialogo.get());
+    if (!vista)
+        return 0;
+    linea(vista, u"codigocliente"_s)->setText(u"2"_s);
+    vista->txtCodigoClienteExit();
+    if (!vista->validarCabecera())
+        return 0;
+    return vista->registro().codigo();
+}
+
+qint64 TstFactura::nuevaLineaMaterial(qint64 factura, qint64 articulo, double cantidad,
+                                      double precio, double dto)
+{
+    const auto d
+            = crearVistaEdicion(u"TformGFacturaLinea"_s,
+                                {ModoVista::Nuevo, 0, {{u"codigofactura"_s, factura}}}, nullptr);
+    auto *v = qobject_cast<TformGFacturaLinea *>(d.get());
+    v->elegirTipo(TformGFacturaLinea::Tipo::Material);
+    linea(v, u"codigomaterial"_s)->setText(QString::number(articulo));
+    v->txtCodigoMaterialExit();
+    linea(v, u"cantidad"_s)->setText(QString::number(cantidad));
+    linea(v, u"precio"_s)->setText(QString::number(precio));
+    linea(v, u"porcentajedto"_s)->setText(QString::number(dto));
+    v->calcularImporte();
+    if (!v->BAceptarClick())
+        return 0;
+    return v->registro().codigo();
+}
+
+void TstFactura::numeracion_data()
+{
+    QTest::addColumn<QString>("serie");
+    QTest::addColumn<qint64>("contador");
+    QTest::addColumn<Posiciones>("posiciones");
+    QTest::addColumn<QString>("numero");
+
+    QTest::newRow("serie en el número")
+            << u"A"_s << qint64(6) << Posiciones {1, 2, 3} << u"0007A/2026"_s;
+    QTest::newRow("serie fuera del número")
+            << u"B"_s << qint64(7) << Posiciones {1, 2, 3} << u"0008/2026"_s;
+    QTest::newRow("orden 3, 2, 1")
+            << u"A"_s << qint64(8) << Posiciones {3, 2, 1} << u"/2026A0009"_s;
+    QTest::newRow("contador más ancho")
+            << u"A"_s << qint64(12344) << Posiciones {1, 2, 3} << u"12345A/2026"_s;
+}
+
+void TstFactura::numeracion()
+{
+    QFETCH(QString, serie);
+    QFETCH(qint64, contador);
+    QFETCH(Posiciones, posiciones);
+    QFETCH(QString, numero);
+    datosConfiguracion().posiciones = posiciones;
+    VERIFICAR_BD(bd_.conexion().ejecutar(
+                         u"INSERT INTO contador (tabla, serie, contador) VALUES ('factura', "
+                         ":pSerie, :pContador)"_s,
+                         {{u"pSerie"_s, serie}, {u"pContador"_s, contador}}),
+                 bd_.conexion());
+    MensajesGrabados mensajes;
+    const auto dialogo = crearVistaEdicion(u"TformGFactura"_s, {}, nullptr);
+    auto *vista = qobject_cast<TformGFactura *>(dialogo.get());
+    QVERIFY(vista);
+    QCOMPARE(vista->windowTitle(), u"Añadir Factura..."_s);
+    QVERIFY(!vista->botonAceptar()->isEnabled());
+    QVERIFY(!vista->panelLineas()->accion(u"ActAnadirLinea"_s)->isEnabled());
+    linea(vista, u"codigocliente"_s)->setText(u"2"_s);
+    vista->listaSeries()->setCurrentText(serie);
+    QVERIFY(vista->validarCabecera());
+    QCOMPARE(mensajes.registros(), QList<MensajesGrabados::Registro>());
+    QCOMPARE(linea(vista, u"numero"_s)->text(), numero);
+    QCOMPARE(texto(bd_.conexion(), u"SELECT numero FROM factura WHERE codigo = :pCodigo"_s,
+                   {{u"pCodigo"_s, vista->registro().codigo()}}),
+             numero);
+    QCOMPARE(real(bd_.conexion(),
+                  u"SELECT contador FROM contador WHERE tabla = 'factura' AND serie = :pSerie"_s,
+                  {{u"pSerie"_s, serie}}),
+             double(contador + 1));
+    QVERIFY(vista->botonAceptar()->isEnabled());
+    QVERIFY(vista->panelLineas()->accion(u"ActAnadirLinea"_s)->isEnabled());
+    // Validating again keeps the number.
+    QVERIFY(vista->validarCabecera());
+    QCOMPARE(linea(vista, u"numero"_s)->text(), numero);
+}
+
+void TstFactura::numeroRepetido_data()
+{
+    QTest::addColumn<QString>("tecleado");
+    QTest::newRow("igual") << u"0005A/2026"_s;
+    QTest::newRow("en minúsculas") << u"0005a/2026"_s;
+}
+
+void TstFactura::numeroRepetido()
+{
+    QFETCH(QString, tecleado);
+    VERIFICAR_BD(bd_.conexion().ejecutar(
+                         u"INSERT INTO factura (numero, serie, codigocliente, fecha) VALUES "
+                         "('0005A/2026', 'A', 2, NOW())"_s),
+                 bd_.conexion());
+    datosConfiguracion().codigoClienteDefectoFacturas = 2;
+    datosConfiguracion().crearFacturaAutomaticamente = true;
+    MensajesGrabados mensajes;
+    const auto dialogo = crearVistaEdicion(u"TformGFactura"_s, {}, nullptr);
+    auto *vista = qobject_cast<TformGFactura *>(dialogo.get());
+    linea(vista, u"numero"_s)->setText(tecleado);
+    vista->crearAutomaticamente();
+    QCOMPARE(mensajes.textos(Mensajes::Tipo::Aviso),
+             QStringList {u"Ya existe una factura con este número."_s});
+    QCOMPARE(lineasAbiertas, 0);
+    QVERIFY(!vista->cabeceraValidada());
+    QCOMPARE(real(bd_.conexion(), u"SELECT COUNT(*) FROM factura"_s), 1.0);
+    // Corrected, it is stored once.
+    linea(vista, u"numero"_s)->clear();
+    QVERIFY(vista->validarCabecera());
+    QCOMPARE(real(bd_.conexion(), u"SELECT COUNT(*) FROM factura"_s), 2.0);
+}
+
+void TstFactura::clienteDefecto_data()
+{
+    QTest::addColumn<qint64>("cliente");
+    QTest::addColumn<QString>("aviso");
+    QTest::addColumn<int>("lineas");
+    QTest::newRow("existe") << qint64(2) << QString() << 1;
+    QTest::newRow("no existe") << qint64(999) << u"El cliente seleccionado no existe."_s << 0;
+}
+
+void TstFactura::clienteDefecto()
+{
+    QFETCH(qint64, cliente);
+    QFETCH(QString, aviso);
+    QFETCH(int, lineas);
+    datosConfiguracion().codigoClienteDefectoFacturas = cliente;
+    datosConfiguracion().crearFacturaAutomaticamente = true;
+    MensajesGrabados mensajes;
+    const auto dialogo = crearVistaEdicion(u"TformGFactura"_s, {}, nullptr);
+    auto *vista = qobject_cast<TformGFactura *>(dialogo.get());
+    const Registro &r = vista->registro();
+    QCOMPARE(r.texto(u"serie"), u"A"_s);
+    QCOMPARE(r.real(u"porcentajeiva"), 16.0);
+    QCOMPARE(r.texto(u"contabiliza"), u"S"_s);
+    QCOMPARE(r.texto(u"cobrado"), u"N"_s);
+    QCOMPARE(linea(vista, u"codigocliente"_s)->text(), QString::number(cliente));
+    // Shown, the window validates itself and opens the new line's window.
+    vista->show();
+    QTRY_COMPARE(lineasAbiertas + mensajes.registros().size(), 1);
+    QCOMPARE(lineasAbiertas, lineas);
+    QCOMPARE(mensajes.textos(Mensajes::Tipo::Aviso),
+             aviso.isEmpty() ? QStringList() : QStringList {aviso});
+    QCOMPARE(real(bd_.conexion(), u"SELECT COUNT(*) FROM factura"_s), double(lineas));
+    vista->BCancelarClick();
+}
+
+void TstFactura::vencimientoYPie_data()
+{
+    QTest::addColumn<qint64>("cliente");
+    QTest::addColumn<QDate>("vencimientoPrevio");
+    QTest::addColumn<QString>("piePrevio");
+    QTest::addColumn<QDate>("vencimiento");
+    QTest::addColumn<QString>("pie");
+
+    QTest::newRow("30 días") << qint64(2) << QDate() << QString() << QDate(2026, 3, 31)
+                             << u"Pago por transferencia"_s;
+    QTest::newRow("vencimiento ya puesto") << qint64(2) << QDate(2026, 4, 15) << u"Pie propio"_s
+                                           << QDate(2026, 4, 15) << u"Pie propio"_s;
+    QTest::newRow("sin forma de pago") << qint64(3) << QDate() << QString() << QDate() << QString();
+}
+
+void TstFactura::vencimientoYPie()
+{
+    QFETCH(qint64, cliente);
+    QFETCH(QDate, vencimientoPrevio);
+    QFETCH(QString, piePrevio);
+    QFETCH(QDate, vencimiento);
+    QFETCH(QString, pie);
+    MensajesGrabados mensajes;
+    const auto dialogo = crearVistaEdicion(u"TformGFactura"_s, {}, nullptr);
+    auto *vista = qobject_cast<TformGFactura *>(dialogo.get());
+    auto *fecha = vista->findChild<QDateTimeEdit *>(u"fecha"_s);
+    auto *vto = vista->findChild<QDateTimeEdit *>(u"fechavencimiento"_s);
+    fecha->setDateTime(QDateTime(QDate(2026, 3, 1), QTime(0, 0)));
+    if (vencimientoPrevio.isValid())
+        vto->setDateTime(QDateTime(vencimientoPrevio, QTime(0, 0)));
+    vista->findChild<QPlainTextEdit *>(u"piefactura"_s)->setPlainText(piePrevio);
+    linea(vista, u"codigocliente"_s)->setText(QString::number(cliente));
+    vista->txtCodigoClienteExit();
+    QVERIFY(vista->validarCabecera());
+    const Registro &r = vista->registro();
+    QCOMPARE(r.valor(u"fechavencimiento").toDateTime().date(), vencimiento);
+    QCOMPARE(r.texto(u"piefactura"), pie);
+
+    // In "zoom" nothing is proposed.
+    VERIFICAR_BD(bd_.conexion().ejecutar(u"UPDATE factura SET fechavencimiento = NULL, "
+                                         "piefactura = NULL"_s),
+                 bd_.conexion());
+    const auto ver = crearVistaEdicion(u"TformGFactura"_s,
+                                       {ModoVista::Zoom, vista->registro().codigo()}, nullptr);
+    auto *v = qobject_cast<TformGFactura *>(ver.get());
+    v->txtCodigoClienteExit();
+    QVERIFY(v->campo(u"fechavencimiento"_s)->control->mostrado().isNull());
+    QVERIFY(v->findChild<QPlainTextEdit *>(u"piefactura"_s)->toPlainText().isEmpty());
+    QCOMPARE(mensajes.registros(), QList<MensajesGrabados::Registro>());
+}
+
+void TstFactura::lineaMaterial()
+{
+    MensajesGrabados mensajes;
+    std::unique_ptr<QDialog> dialogo;
+    TformGFactura *vista = nullptr;
+    const qint64 factura = facturaGuardada(dialogo, vista);
+    QVERIFY(factura > 0);
+    enLaLinea = [](TformGFacturaLinea &l) {
+        QCOMPARE(l.windowTitle(), u"Nueva Línea de Factura..."_s);
+        QCOMPARE(l.tipo(), TformGFacturaLinea::Tipo::Parte);
+        // The lookups of the line are the invoice's customer's.
+        QCOMPARE(navegacion().codigoTerceroLinea, qint64(2));
+        l.findChild<QRadioButton *>(u"rbMaterial"_s)->click();
+        linea(&l, u"codigomaterial"_s)->setText(u"1"_s);
+        l.txtCodigoMaterialExit();
+        QCOMPARE(l.findChild<QLabel *>(u"lblMaterial"_s)->text(), u"Tornillo M6"_s);
+        QCOMPARE(linea(&l, u"precio"_s)->text(), u"10"_s);
+        linea(&l, u"cantidad"_s)->setText(u"3"_s);
+        linea(&l, u"porcentajedto"_s)->setText(u"10"_s);
+        l.calcularImporte();
+        QCOMPARE(linea(&l, u"importe"_s)->text(), u"27"_s);
+        // The VAT of the settings, not the invoice's own.
+        QCOMPARE(l.campoImporteConIva()->text(), u"31,32"_s);
+        QVERIFY(l.BAceptarClick());
+    };
+    vista->anadirLinea();
+    QCOMPARE(lineasAbiertas, 1);
+    QCOMPARE(mensajes.registros(), QList<MensajesGrabados::Registro>());
+    QCOMPARE(stock(1), 7.0);
+    const auto almacenado = [&](const char *columna) {
+        return real(bd_.conexion(),
+                    u"SELECT %1 FROM factura WHERE codigo = :pCodigo"_s.arg(QLatin1String(columna)),
+                    {{u"pCodigo"_s, factura}});
+    };
+    QCOMPARE(almacenado("baseimponible"), 27.0);
+    QCOMPARE(almacenado("importeiva"), 4.32);
+    QCOMPARE(almacenado("importetotal"), 31.32);
+    QCOMPARE(linea(vista, u"importetotal"_s)->text(), u"31,32 €"_s);
+    QCOMPARE(vista->panelLineas()->lineas().filas(), 1);
+
+    // The discount is reckoned on leaving the field and stored with the header.
+    linea(vista, u"porcentajedescuento"_s)->setText(u"10"_s);
+    vista->calcularFormulas();
+    QCOMPARE(linea(vista, u"importedescuento"_s)->text(), u"2,70 €"_s);
+    QCOMPARE(linea(vista, u"importetotal"_s)->text(), u"28,62 €"_s);
+    QVERIFY(vista->BAceptarClick());
+    QCOMPARE(mensajes.registros(), QList<MensajesGrabados::Registro>());
+    QCOMPARE(almacenado("importetotal"), 28.62);
+    QCOMPARE(almacenado("importedescuento"), 2.7);
+}
+
+void TstFactura::cambiosDeLinea_data()
+{
+    QTest::addColumn<QString>("cambio");
+    QTest::addColumn<double>("stock1");
+    QTest::addColumn<double>("stock2");
+    QTest::addColumn<double>("base");
+
+    // Line of 5 × article 1 at 10: stock 10 → 5.
+    QTest::newRow("5 → 3 devuelve 2") << u"cantidad 3"_s << 7.0 << 4.0 << 30.0;
+    QTest::newRow("5 → 8 toma 3") << u"cantidad 8"_s << 2.0 << 4.0 << 80.0;
+    QTest::newRow("otro artículo") << u"artículo 2"_s << 10.0 << -1.0 << 100.0;
+    QTest::newRow("línea libre") << u"albarán"_s << 10.0 << 4.0 << 50.0;
+}
+
+void TstFactura::cambiosDeLinea()
+{
+    QFETCH(QString, cambio);
+    QFETCH(double, stock1);
+    QFETCH(double, stock2);
+    QFETCH(double, base);
+    MensajesGrabados mensajes;
+    std::unique_ptr<QDialog> dialogo;
+    TformGFactura *vista = nullptr;
+    const qint64 factura = facturaGuardada(dialogo, vista);
+    const qint64 codigo = nuevaLineaMaterial(factura, 1, 5, 10, 0);
+    QVERIFY(codigo > 0);
+    QCOMPARE(stock(1), 5.0);
+    vista->calcularTotales();
+    lineasAbiertas = 0;
+
+    enLaLinea = [cambio](TformGFacturaLinea &l) {
+        QCOMPARE(l.windowTitle(), u"Modificación de Línea de Factura..."_s);
+        QCOMPARE(l.tipo(), TformGFacturaLinea::Tipo::Material);
+        QCOMPARE(l.findChild<QLabel *>(u"lblStock"_s)->text(), u"5"_s);
+        if (cambio == u"cantidad 3"_s || cambio == u"cantidad 8"_s) {
+            linea(&l, u"cantidad"_s)->setText(cambio.mid(9));
+            l.calcularImporte();
+        } else if (cambio == u"artículo 2"_s) {
+            linea(&l, u"codigomaterial"_s)->setText(u"2"_s);
+            l.txtCodigoMaterialExit();
+        } else {
+            l.elegirTipo(TformGFacturaLinea::Tipo::Albaran);
+        }
+        QVERIFY(l.BAceptarClick());
+    };
+    vista->modificarLinea();
+    QCOMPARE(lineasAbiertas, 1);
+    QCOMPARE(mensajes.registros(), QList<MensajesGrabados::Registro>());
+    QCOMPARE(stock(1), stock1);
+    QCOMPARE(stock(2), stock2);
+    QCOMPARE(real(bd_.conexion(), u"SELECT baseimponible FROM factura WHERE codigo = :p"_s,
+                  {{u"p"_s, factura}}),
+             base);
+    QCOMPARE(vista->registro().real(u"baseimponible"), base);
+    // Cancelled, the stored totals are still those of the lines.
+    vista->BCancelarClick();
+    QCOMPARE(real(bd_.conexion(), u"SELECT importetotal FROM factura WHERE codigo = :p"_s,
+                  {{u"p"_s, factura}}),
+             base * 1.16);
+}
+
+void TstFactura::eliminarLinea()
+{
+    MensajesGrabados mensajes;
+    std::unique_ptr<QDialog> dialogo;
+    TformGFactura *vista = nullptr;
+    const qint64 factura = facturaGuardada(dialogo, vista);
+    QVERIFY(nuevaLineaMaterial(factura, 1, 5, 10, 0) > 0);
+    vista->calcularTotales();
+    mensajes.responder(false);
+    vista->eliminarLinea();
+    QCOMPARE(mensajes.textos(Mensajes::Tipo::PreguntaSiNo),
+             QStringList {u"¿Está seguro que desea eliminar el concepto [Tornillo M6] de la "
+                          "Factura?"_s});
+    QCOMPARE(stock(1), 5.0);
+    mensajes.responder(true);
+    vista->eliminarLinea();
+    QCOMPARE(stock(1), 10.0);
+    QCOMPARE(vista->panelLineas()->lineas().filas(), 0);
+    QCOMPARE(real(bd_.conexion(), u"SELECT importetotal FROM factura WHERE codigo = :p"_s,
+                  {{u"p"_s, factura}}),
+             0.0);
+    mensajes.limpiar();
+    vista->eliminarLinea();
+    vista->modificarLinea();
+    QCOMPARE(mensajes.textos(Mensajes::Tipo::Informacion),
+             (QStringList {u"No hay datos."_s, u"No hay datos."_s}));
+}
+
+void TstFactura::lineaParte_data()
+{
+    QTest::addColumn<qint64>("parte");
+    QTest::addColumn<QString>("concepto");
+    QTest::addColumn<double>("importe");
+
+    QTest::newRow("con desplazamiento")
+            << qint64(1)
+            << u"Nº parte: 501  Fecha: 02/03/2026  Horas: 5,0 (Desplazamiento incluido: "
+               "12,00€)"_s
+            << 162.0;
+    QTest::newRow("descontado")
+            << qint64(2)
+            << u"Nº parte: 502  Fecha: 03/03/2026  Horas: 5,0  -  DESCONTADO (Desplazamiento "
+               "incluido: 12,00€)"_s
+            << 0.0;
+}
+
+void TstFactura::lineaParte()
+{
+    QFETCH(qint64, parte);
+    QFETCH(QString, concepto);
+    QFETCH(double, importe);
+    MensajesGrabados mensajes;
+    std::unique_ptr<QDialog> dialogo;
+    TformGFactura *vista = nullptr;
+    const qint64 factura = facturaGuardada(dialogo, vista);
+    const QString numero = linea(vista, u"numero"_s)->text();
+    enLaLinea = [&](TformGFacturaLinea &l) {
+        linea(&l, u"codigoparte"_s)->setText(QString::number(parte));
+        l.txtCodigoParteExit();
+        QCOMPARE(l.etiqueta(u"lblNumeroTecnicos"_s)->text(), u"2"_s);
+        QCOMPARE(l.etiqueta(u"lblTecnico1"_s)->text(), u"Ana"_s);
+        QCOMPARE(l.etiqueta(u"lblTecnico3"_s)->text(), QString());
+        QCOMPARE(l.etiqueta(u"lblHoras"_s)->text(), u"2,5"_s);
+        QCOMPARE(l.findChild<QPlainTextEdit *>(u"concepto"_s)->toPlainText(), concepto);
+        QCOMPARE(linea(&l, u"cantidad"_s)->text(), u"5"_s);
+        QCOMPARE(linea(&l, u"precio"_s)->text(), u"30"_s);
+        QCOMPARE(linea(&l, u"porcentajedto"_s)->text(), u"5"_s);
+        QCOMPARE(analizarNumero(linea(&l, u"importe"_s)->text()).value_or(-1), importe);
+        l.casillaDesglosarTareas()->setChecked(true);
+        QVERIFY(l.BAceptarClick());
+    };
+    vista->anadirLinea();
+    QCOMPARE(mensajes.registros(), QList<MensajesGrabados::Registro>());
+    Conexion &bd = bd_.conexion();
+    QCOMPARE(texto(bd,
+                   u"SELECT CONCAT(facturado, '|', codigofactura, '|', numfactura) FROM "
+                   "partetrabajo WHERE codigo = :p"_s,
+                   {{u"p"_s, parte}}),
+             u"S|%1|%2"_s.arg(factura).arg(numero));
+    // The work order's line, then one per material of work order 1 and one per task.
+    TablaResultado l;
+    VERIFICAR_BD(bd.consultar(u"SELECT concepto, cantidad, precio, importe, codigomaterial, "
+                              "material, parte, numeroparte FROM facturadetalle WHERE "
+                              "codigofactura = :p ORDER BY codigo"_s,
+                              {{u"p"_s, factura}}, l),
+                 bd);
+    const bool desglose = parte == 1;
+    QCOMPARE(l.filas(), desglose ? 4 : 1);
+    QCOMPARE(l.columna(0).texto(0), concepto);
+    QCOMPARE(l.columna(6).texto(0), u"S"_s);
+    QCOMPARE(l.columna(7).entero(0), qint64(parte == 1 ? 501 : 502));
+    if (desglose) {
+        // A material without its own price takes the article's, its name as concept.
+        QCOMPARE(l.columna(0).texto(1), u"Tornillo M6"_s);
+        QCOMPARE(l.columna(2).comoReal(1), 10.0);
+        QCOMPARE(l.columna(3).comoReal(1), 20.0);
+        QCOMPARE(l.columna(5).texto(1), u"S"_s);
+        QCOMPARE(l.columna(0).texto(2), u"Bomba montada"_s);
+        QCOMPARE(l.columna(3).comoReal(2), 25.0);
+        QCOMPARE(l.columna(0).texto(3), u"Revisión de la instalación"_s);
+        QVERIFY(l.columna(4).esNulo(3));
+        // Generated material lines take their stock.
+        QCOMPARE(stock(1), 8.0);
+        QCOMPARE(stock(2), 3.0);
+    }
+    const double base = importe + (desglose ? 45.0 : 0.0);
+    QCOMPARE(
+            real(bd, u"SELECT baseimponible FROM factura WHERE codigo = :p"_s, {{u"p"_s, factura}}),
+            base);
+    QCOMPARE(vista->registro().real(u"baseimponible"), base);
+}
+
+void TstFactura::parteYaFacturado()
+{
+    MensajesGrabados mensajes;
+    Conexion &bd = bd_.conexion();
+    VERIFICAR_BD(bd.ejecutar(u"INSERT INTO factura (codigo, numero, serie, codigocliente, fecha) "
+                             "VALUES (50, '0040A/2026', 'A', 2, '2026-03-05 10:30:00')"_s),
+                 bd);
+    VERIFICAR_BD(bd.ejecutar(u"INSERT INTO facturadetalle (codigofactura, numeroparte, parte) "
+                             "VALUES (50, 501, 'S')"_s),
+                 bd);
+    VERIFICAR_BD(bd.ejecutar(u"UPDATE partetrabajo SET facturado = 'S' WHERE codigo = 1"_s), bd);
+    std::unique_ptr<QDialog> dialogo;
+    TformGFactura *vista = nullptr;
+    QVERIFY(facturaGuardada(dialogo, vista) > 0);
+    enLaLinea = [&](TformGFacturaLinea &l) {
+        l.casillaDesglosarMaterial()->setChecked(false);
+        linea(&l, u"numeroparte"_s)->setText(u"501"_s);
+        l.txtNumeroParteExit();
+        QCOMPARE(mensajes.textos(Mensajes::Tipo::Informacion),
+                 QStringList {u"El parte nº 501 ya ha sido facturado en la factura nº "
+                              "0040A/2026 de fecha 05/03/2026 10:30:00."_s});
+        QCOMPARE(linea(&l, u"codigoparte"_s)->text(), u"1"_s);
+        QVERIFY(l.BAceptarClick());
+    };
+    vista->anadirLinea();
+    QCOMPARE(real(bd, u"SELECT COUNT(*) FROM facturadetalle WHERE numeroparte = 501"_s), 2.0);
+}
+
+void TstFactura::fallaDentroDeLaTransaccion_data()
+{
+    QTest::addColumn<QString>("tabla");
+    QTest::addColumn<QString>("mensaje");
+    QTest::newRow("stock") << u"material"_s << u"Stock bloqueado"_s;
+    QTest::newRow("parte") << u"partetrabajo"_s
+                           << u"No se ha podido marcar el parte como facturado."_s;
+}
+
+void TstFactura::fallaDentroDeLaTransaccion()
+{
+    QFETCH(QString, tabla);
+    QFETCH(QString, mensaje);
+    Conexion &bd = bd_.conexion();
+    VERIFICAR_BD(bd.ejecutar(u"CREATE TRIGGER prueba_rechazo BEFORE UPDATE ON "_s + tabla
+                             + u" FOR EACH ROW SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = "
+                               "'Stock bloqueado'"_s),
+                 bd);
+    MensajesGrabados mensajes;
+    std::unique_ptr<QDialog> dialogo;
+    TformGFactura *vista = nullptr;
+    const qint64 factura = facturaGuardada(dialogo, vista);
+    const bool material = tabla == u"material"_s;
+    int intentos = 0;
+    enLaLinea = [&](TformGFacturaLinea &l) {
+        if (material) {
+            l.elegirTipo(TformGFacturaLinea::Tipo::Material);
+            linea(&l, u"codigomaterial"_s)->setText(u"1"_s);
+            l.txtCodigoMaterialExit();
+            linea(&l, u"cantidad"_s)->setText(u"3"_s);
+            l.calcularImporte();
+        } else {
+            linea(&l, u"codigoparte"_s)->setText(u"1"_s);
+            l.txtCodigoParteExit();
+        }
+        QVERIFY(!l.BAceptarClick());
+        ++intentos;
+        QCOMPARE(real(bd_.conexion(), u"SELECT COUNT(*) FROM facturadetalle"_s), 0.0);
+        QCOMPARE(stock(1), 10.0);
+        QCOMPARE(l.registro().estado(), Registro::Estado::Insertar);
+        QCOMPARE(l.registro().codigo(), qint64(0));
+        // Once the cause is gone, one more "Aceptar" stores it once.
+        VERIFICAR_BD(bd_.conexion().ejecutar(u"DROP TRIGGER prueba_rechazo"_s), bd_.conexion());
+        QVERIFY(l.BAceptarClick());
+    };
+    vista->anadirLinea();
+    QCOMPARE(intentos, 1);
+    QVERIFY(mensajes.textos(Mensajes::Tipo::Error).join(u'\n').contains(mensaje));
+    QCOMPARE(real(bd,
+                  u"SELECT COUNT(*) FROM facturadetalle WHERE parte = 'S' OR material = "
+                  "'S' AND codigoparte IS NULL"_s),
+             1.0);
+    QCOMPARE(real(bd, u"SELECT COUNT(*) FROM facturadetalle"_s), material ? 1.0 : 3.0);
+    QCOMPARE(stock(1), material ? 7.0 : 8.0);
+    QCOMPARE(
+            real(bd, u"SELECT baseimponible FROM factura WHERE codigo = :p"_s, {{u"p"_s, factura}}),
+            material ? 30.0 : 162.0 + 45.0);
+}
+
+void TstFactura::importeTecleado()
+{
+    MensajesGrabados mensajes;
+    std::unique_ptr<QDialog> dialogo;
+    TformGFactura *vista = nullptr;
+    const qint64 factura = facturaGuardada(dialogo, vista);
+    const auto d
+            = crearVistaEdicion(u"TformGFacturaLinea"_s,
+                                {ModoVista::Nuevo, 0, {{u"codigofactura"_s, factura}}}, nullptr);
+    auto *l = qobject_cast<TformGFacturaLinea *>(d.get());
+    l->elegirTipo(TformGFacturaLinea::Tipo::Albaran);
+    linea(l, u"porcentajedto"_s)->setText(u"10"_s);
+    auto *importe = linea(l, u"importe"_s);
+    l->campo(u"importe"_s)->alEntrar();
+    // A value shown again as it was is no change.
+    l->txtImporteExit();
+    QVERIFY(mensajes.registros().isEmpty());
+    importe->setText(u"50"_s);
+    mensajes.responder(true);
+    l->txtImporteExit();
+    QCOMPARE(mensajes.textos(Mensajes::Tipo::PreguntaSiNo),
+             QStringList {u"¿Desea actualizar el precio según el importe introducido?"_s});
+    QCOMPARE(linea(l, u"cantidad"_s)->text(), u"1"_s);
+    QCOMPARE(linea(l, u"porcentajedto"_s)->text(), u"0"_s);
+    QCOMPARE(linea(l, u"precio"_s)->text(), u"50"_s);
+    QVERIFY(l->BAceptarClick());
+    QCOMPARE(texto(bd_.conexion(),
+                   u"SELECT CONCAT(parte, material, presupuesto, mantenimiento) "
+                   "FROM facturadetalle"_s),
+             u"NNNN"_s);
+}
+
+void TstFactura::codigoBarras_data()
+{
+    QTest::addColumn<QString>("codigo");
+    QTest::addColumn<QString>("articulo");
+    QTest::addColumn<bool>("aviso");
+    QTest::newRow("8 caracteres") << u"96385274"_s << u"1"_s << false;
+    QTest::newRow("13 caracteres, stock bajo") << u"8412345678905"_s << u"2"_s << true;
+    QTest::newRow("12 caracteres") << u"841234567890"_s << QString() << false;
+}
+
+void TstFactura::codigoBarras()
+{
+    QFETCH(QString, codigo);
+    QFETCH(QString, articulo);
+    QFETCH(bool, aviso);
+    MensajesGrabados mensajes;
+    const auto d
+            = crearVistaEdicion(u"TformGFacturaLinea"_s,
+                                {ModoVista::Nuevo, 0, {{u"codigofactura"_s, qint64(1)}}}, nullptr);
+    auto *l = qobject_cast<TformGFacturaLinea *>(d.get());
+    l->elegirTipo(TformGFacturaLinea::Tipo::Material);
+    QTest::keyClicks(l->campoCodigoBarras(), codigo);
+    QCOMPARE(linea(l, u"codigomaterial"_s)->text(), articulo);
+    auto *avisoStock = l->etiqueta(u"lblAvisoStock"_s);
+    QCOMPARE(!avisoStock->isHidden(), aviso);
+    if (aviso)
+        QCOMPARE(avisoStock->text(), u"Atención: el stock actual del artículo es inferior a 5"_s);
+    // Stock equal to the minimum gives no warning; an article without brand is not found.
+    linea(l, u"codigomaterial"_s)->setText(u"4"_s);
+    l->txtCodigoMaterialExit();
+    QVERIFY(avisoStock->isHidden());
+    QCOMPARE(l->etiqueta(u"lblMaterial"_s)->text(), u"Junta"_s);
+    linea(l, u"codigomaterial"_s)->setText(u"3"_s);
+    l->txtCodigoMaterialExit();
+    QVERIFY(l->etiqueta(u"lblMaterial"_s)->text().isEmpty());
+    QVERIFY(!l->BAceptarClick());
+    QCOMPARE(mensajes.textos(Mensajes::Tipo::Informacion),
+             QStringList {u"Debe introducir un código de artículo existente."_s});
+}
+
+void TstFactura::cobrada_data()
+{
+    QTest::addColumn<QString>("cobrado");
+    QTest::addColumn<QString>("resultado");
+    QTest::newRow("nada cobrado") << u"0"_s << u"116"_s;
+    QTest::newRow("vacío") << QString() << u"116"_s;
+    QTest::newRow("50 cobrados") << u"50"_s << u"50"_s;
+}
+
+void TstFactura::cobrada()
+{
+    QFETCH(QString, cobrado);
+    QFETCH(QString, resultado);
+    MensajesGrabados mensajes;
+    std::unique_ptr<QDialog> dialogo;
+    TformGFactura *vista = nullptr;
+    const qint64 factura = facturaGuardada(dialogo, vista);
+    QVERIFY(nuevaLineaMaterial(factura, 1, 10, 10, 0) > 0);
+    vista->calcularTotales();
+    linea(vista, u"importecobrado"_s)->setText(cobrado);
+    auto *casilla = vista->findChild<QCheckBox *>(u"cobrado"_s);
+    casilla->click();
+    QCOMPARE(linea(vista, u"importecobrado"_s)->text(), resultado);
+    // Unticking changes nothing else.
+    casilla->click();
+    QCOMPARE(linea(vista, u"importecobrado"_s)->text(), resultado);
+}
+
+void TstFactura::atajoCobro()
+{
+    MensajesGrabados mensajes;
+    std::unique_ptr<QDialog> dialogo;
+    TformGFactura *vista = nullptr;
+    const qint64 factura = facturaGuardada(dialogo, vista);
+    linea(vista, u"importecobrado"_s)->setText(u"40"_s);
+    QVERIFY(vista->BAceptarClick());
+    const auto ver
+            = crearVistaEdicion(u"TformGFactura"_s, {ModoVista::Modificar, factura}, nullptr);
+    auto *v = qobject_cast<TformGFactura *>(ver.get());
+    const QString numero = linea(v, u"numero"_s)->text();
+    bool visto = false;
+    QTimer::singleShot(0, v, [&] {
+        auto *cobro = qobject_cast<TformGCobro *>(QApplication::activeModalWidget());
+        QVERIFY(cobro);
+        visto = true;
+        QCOMPARE(cobro->modo(), ModoVista::Nuevo);
+        const Registro &c = cobro->registro();
+        QCOMPARE(c.entero(u"codigocliente"), qint64(2));
+        QCOMPARE(c.real(u"importe"), 40.0);
+        QCOMPARE(c.texto(u"descripcion"), u"Factura "_s + numero);
+        QCOMPARE(c.valor(u"fecha").toDateTime().date(), QDate::currentDate());
+        QVERIFY(cobro->BAceptarClick());
+    });
+    v->botonCobro()->click();
+    QVERIFY(visto);
+    QCOMPARE(v->modo(), ModoVista::Modificar);
+    QCOMPARE(real(bd_.conexion(), u"SELECT COUNT(*) FROM cobro"_s), 1.0);
+    QCOMPARE(texto(bd_.conexion(), u"SELECT cobrado FROM factura"_s), u"N"_s);
+    QCOMPARE(mensajes.registros(), QList<MensajesGrabados::Registro>());
+}
+
+void TstFactura::zoom()
+{
+    MensajesGrabados mensajes;
+    std::unique_ptr<QDialog> dialogo;
+    TformGFactura *vista = nullptr;
+    const qint64 factura = facturaGuardada(dialogo, vista);
+    QVERIFY(nuevaLineaMaterial(factura, 1, 2, 10, 0) > 0);
+    const auto ver = crearVistaEdicion(u"TformGFactura"_s, {ModoVista::Zoom, factura}, nullptr);
+    auto *v = qobject_cast<TformGFactura *>(ver.get());
+    QCOMPARE(v->windowTitle(), u"Visualización de Factura..."_s);
+    v->show();
+    QVERIFY(QTest::qWaitForWindowExposed(v));
+    QVERIFY(!v->botonValidar()->isVisible());
+    QVERIFY(!v->botonGenerarNumero()->isVisible());
+    QVERIFY(!v->botonAceptar()->isVisible() || !v->botonAceptar()->isEnabled());
+    PanelLineas *p = v->panelLineas();
+    QVERIFY(!p->accion(u"ActAnadirLinea"_s)->isEnabled());
+    QVERIFY(!p->accion(u"ActModificarLinea"_s)->isEnabled());
+    QVERIFY(!p->accion(u"ActEliminarLinea"_s)->isEnabled());
+    QVERIFY(p->accion(u"ActRefrescarLinea"_s)->isEnabled());
+    QVERIFY(!v->findChild<QLabel *>(u"lblCliente"_s)->isEnabled());
+    QCOMPARE(v->focusWidget(), v->botonCancelar());
+    // Opened, the totals are those of its lines.
+    QCOMPARE(linea(v, u"baseimponible"_s)->text(), u"20,00 €"_s);
+    QCOMPARE(p->lineas().filas(), 1);
+    v->refrescarLineas();
+    QCOMPARE(mensajes.registros(), QList<MensajesGrabados::Registro>());
+    v->BCancelarClick();
+}
+
+void TstFactura::cabeceraRechazadaNoAbreLinea()
+{
+    MensajesGrabados mensajes;
+    VERIFICAR_BD(bd_.conexion().ejecutar(
+                         u"INSERT INTO factura (numero, serie, codigocliente, fecha) VALUES "
+                         "('OCUPADO', 'A', 2, NOW())"_s),
+                 bd_.conexion());
+    std::unique_ptr<QDialog> dialogo;
+    TformGFactura *vista = nullptr;
+    QVERIFY(facturaGuardada(dialogo, vista) > 0);
+    linea(vista, u"numero"_s)->setText(u"ocupado"_s);
+    enLaLinea = [](TformGFacturaLinea &l) {
+        l.BCancelarClick();
+    };
+    vista->anadirLinea();
+    vista->refrescarLineas();
+    QCOMPARE(lineasAbiertas, 0);
+    QCOMPARE(mensajes.textos(Mensajes::Tipo::Aviso),
+             (QStringList {u"Ya existe una factura con este número."_s,
+                           u"Ya existe una factura con este número."_s}));
+}
+
+void TstFactura::aceptarRechazadoSigueAbierta()
+{
+    MensajesGrabados mensajes;
+    VERIFICAR_BD(bd_.conexion().ejecutar(
+                         u"INSERT INTO factura (numero, serie, codigocliente, fecha) VALUES "
+                         "('OCUPADO', 'A', 2, NOW())"_s),
+                 bd_.conexion());
+    std::unique_ptr<QDialog> dialogo;
+    TformGFactura *vista = nullptr;
+    const qint64 factura = facturaGuardada(dialogo, vista);
+    vista->show();
+    linea(vista, u"numero"_s)->setText(u"OCUPADO"_s);
+    linea(vista, u"observacion"_s)->setText(u"Con nota"_s);
+    QVERIFY(!vista->BAceptarClick());
+    QVERIFY(vista->isVisible());
+    QCOMPARE(linea(vista, u"observacion"_s)->text(), u"Con nota"_s);
+    linea(vista, u"numero"_s)->setText(u"0100A/2026"_s);
+    QVERIFY(vista->BAceptarClick());
+    QCOMPARE(texto(bd_.conexion(), u"SELECT observacion FROM factura WHERE codigo = :p"_s,
+                   {{u"p"_s, factura}}),
+             u"Con nota"_s);
+    // An empty number on "Aceptar" is not stored: the edit is cancelled.
+    const auto otra
+            = crearVistaEdicion(u"TformGFactura"_s, {ModoVista::Modificar, factura}, nullptr);
+    auto *v = qobject_cast<TformGFactura *>(otra.get());
+    linea(v, u"numero"_s)->clear();
+    mensajes.limpiar();
+    QVERIFY(!v->BAceptarClick());
+    QCOMPARE(mensajes.textos(Mensajes::Tipo::Error),
+             QStringList {u"El código de la factura actual no ha podido generarse "
+                          "automáticamente. Los cambios no serán guardados."_s});
+    QCOMPARE(texto(bd_.conexion(), u"SELECT numero FROM factura WHERE codigo = :p"_s,
+                   {{u"p"_s, factura}}),
+             u"0100A/2026"_s);
+}
+
+QTEST_MAIN(TstFactura)
+#include "tst_factura.moc"

@@ -1,0 +1,413 @@
+#include "TformGDocumento.h"
+
+#include "DatasetTabla.h"
+#include "EditorCampo.h"
+#include "Mensajes.h"
+#include "Registro.h"
+#include "RegistroEdicion.h"
+#include "RejillaDatos.h"
+#include "TablaResultado.h"
+#include "TotalesDocumento.h"
+#include "UnidadModuloDatos.h"
+#include "VentanaOcupada.h"
+
+#include <QAction>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The totals panel: column, caption, and whether the user types it.
+struct CampoTotal
+{
+    const char *columna;
+    const char *etiqueta;
+    bool tecleado;
+};
+
+constexpr CampoTotal camposTotales[] = {
+        {"porcentajedescuento", "% Dto.", true},    {"importedescuento", "Imp. Dto.", false},
+        {"baseimponible", "Base imponible", false}, {"porcentajeiva", "% IVA", true},
+        {"importeiva", "Importe IVA", false},       {"importetotal", "Importe total", false},
+};
+
+} // namespace
+
+TformGDocumento::TformGDocumento(const DatasetTabla &dataset,
+                                 const TformGSimple::Definicion &cabecera,
+                                 DefinicionDocumento documento, QWidget *parent)
+    : TformGSimple(dataset, cabecera, parent)
+    , documento_(std::move(documento))
+    , servicio_(md().bd, documento_.servicio)
+{
+    if (documento_.datasetLineas)
+        linea_ = documento_.datasetLineas->crearRegistro();
+
+    bValidar = new QPushButton(QStringLiteral("Validar"), this);
+    bValidar->setObjectName(u"bValidar"_s);
+    bValidar->setToolTip(u"Valida las modiciaciones"_s);
+    bValidar->setAutoDefault(false);
+    if (QHBoxLayout *fila = filaCampo(documento_.campoValidar))
+        fila->addWidget(bValidar);
+    else
+        contenido()->addWidget(bValidar, 0, Qt::AlignRight);
+    connect(bValidar, &QPushButton::clicked, this, [this] { (void)validarCabecera(); });
+
+    panel_ = new PanelLineas(documento_.lineas, md().bd, this);
+    panel_->setObjectName(u"panelLineas"_s);
+    panel_->setMinimumSize(720, 220);
+    contenido()->addWidget(panel_, 1);
+    connect(panel_, &PanelLineas::anadir, this, &TformGDocumento::anadirLinea);
+    connect(panel_, &PanelLineas::modificar, this, &TformGDocumento::modificarLinea);
+    connect(panel_, &PanelLineas::eliminar, this, &TformGDocumento::eliminarLinea);
+    connect(panel_, &PanelLineas::refrescar, this, &TformGDocumento::refrescarLineas);
+
+    std::vector<QWidget *> orden;
+    if (documento_.totales) {
+        auto *grupo = new QGroupBox(this);
+        grupo->setObjectName(u"pnlTotales"_s);
+        auto *rejilla = new QGridLayout(grupo);
+        int i = 0;
+        for (const CampoTotal &t : camposTotales) {
+            Campo &c = crearCampo(QString::fromUtf8(t.columna), Editor::Numero);
+            c.etiqueta = QString::fromUtf8(t.etiqueta);
+            c.editor->setMinimumWidth(anchoCaracteres(c.editor, 12));
+            if (!t.tecleado)
+                c.control->establecerFormato(u",0.00 €;-,0.00 €"_s);
+            if (t.tecleado) {
+                c.alSalir = [this] {
+                    calcularFormulas();
+                };
+                orden.push_back(c.editor);
+            } else {
+                c.control->soloLectura();
+                c.editor->setEnabled(true);
+                c.editor->setFocusPolicy(Qt::NoFocus);
+                if (auto *linea = qobject_cast<QLineEdit *>(c.editor))
+                    linea->setReadOnly(true);
+            }
+            auto *etiqueta = new QLabel(c.etiqueta, grupo);
+            etiqueta->setBuddy(c.editor);
+            const int fila = i / 3;
+            const int col = (i % 3) * 2;
+            rejilla->addWidget(etiqueta, fila, col, Qt::AlignRight);
+            rejilla->addWidget(c.editor, fila, col + 1);
+            ++i;
+        }
+        contenido()->addWidget(grupo);
+    }
+
+    barraImpresion_ = new QHBoxLayout;
+    filaBotones()->insertLayout(0, barraImpresion_);
+
+    // After the header: the lines, the two percentages, then the buttons.
+    std::vector<QWidget *> cadena;
+    cadena.push_back(panel_->rejilla());
+    cadena.insert(cadena.end(), orden.begin(), orden.end());
+    cadena.push_back(botonAceptar());
+    cadena.push_back(botonCancelar());
+    for (size_t i = 1; i < cadena.size(); ++i)
+        setTabOrder(cadena[i - 1], cadena[i]);
+}
+
+TformGDocumento::~TformGDocumento() = default;
+
+std::optional<double> TformGDocumento::numeroDe(const QString &columna)
+{
+    Campo *c = campo(columna);
+    if (!c)
+        return std::nullopt;
+    QVariant v;
+    QString error;
+    if (!c->control->leer(v, error) || v.isNull() || !v.isValid())
+        return std::nullopt;
+    return v.toDouble();
+}
+
+void TformGDocumento::ajustarVentana()
+{
+    for (QWidget *w : findChildren<QWidget *>())
+        w->updateGeometry();
+    layout()->activate();
+    setMinimumSize(layout()->minimumSize());
+    resize(size().expandedTo(sizeHint()));
+}
+
+void TformGDocumento::registroMostrado()
+{
+    const bool zoom = modo() == Modo::Zoom;
+    bValidar->setVisible(!zoom);
+    if (Campo *t = campo(documento_.columnaTercero); t && t->nombre)
+        t->nombre->setEnabled(!zoom);
+    if (modo() == Modo::Nuevo) {
+        panel_->vaciar();
+        panel_->habilitar(false, false, false, false);
+        botonAceptar()->setEnabled(false);
+        return;
+    }
+    validada_ = !zoom;
+    calcularTotales();
+    habilitarLineas();
+}
+
+void TformGDocumento::habilitarLineas()
+{
+    const bool cambiar = validada_ && modo() != Modo::Zoom;
+    panel_->habilitar(cambiar, cambiar, cambiar, validada_ || modo() == Modo::Zoom);
+}
+
+bool TformGDocumento::terceroVacio()
+{
+    Campo *t = campo(documento_.columnaTercero);
+    if (!t || !t->nombre)
+        return false;
+    refrescarNombre(*t);
+    return t->nombre->text().isEmpty();
+}
+
+bool TformGDocumento::fechaVacia()
+{
+    Campo *f = campo(documento_.columnaFecha);
+    if (!f)
+        return false;
+    const QVariant v = f->control->mostrado();
+    return v.isNull() || !v.isValid() || v.toString().trimmed().isEmpty();
+}
+
+bool TformGDocumento::validar()
+{
+    if (registro().estado() == Registro::Estado::Navegar)
+        return true;
+    if (terceroVacio()) {
+        mensajes().aviso(documento_.mensajeTercero);
+        enfocar(campo(documento_.columnaTercero)->editor);
+        return false;
+    }
+    if (fechaVacia()) {
+        mensajes().aviso(u"El campo Fecha debe tener un valor."_s);
+        enfocar(campo(documento_.columnaFecha)->editor);
+        return false;
+    }
+    return true;
+}
+
+bool TformGDocumento::validarCabecera()
+{
+    if (modo() == Modo::Zoom)
+        return false;
+    const VentanaOcupada ocupada(this);
+    if (terceroVacio()) {
+        mensajes().aviso(documento_.mensajeTercero);
+        enfocar(campo(documento_.columnaTercero)->editor);
+        return false;
+    }
+    if (fechaVacia()) {
+        mensajes().informacion(u"Debe introducir la fecha de la "_s + documento_.nombre);
+        enfocar(campo(documento_.columnaFecha)->editor);
+        return false;
+    }
+    if (!comprobarCabecera())
+        return false;
+    const bool primera = !registro().hayFila();
+    if (!guardarCabecera())
+        return false;
+    botonAceptar()->setEnabled(true);
+    validada_ = true;
+    if (!panel_->cargado())
+        mostrarTotales(false);
+    habilitarLineas();
+    if (primera)
+        cabeceraGuardada();
+    return true;
+}
+
+bool TformGDocumento::guardarCabecera()
+{
+    if (modo() == Modo::Zoom)
+        return true;
+    const VentanaOcupada ocupada(this);
+    if (!volcarCampos())
+        return false;
+    if (registro().estado() == Registro::Estado::Navegar)
+        return true;
+    if (!prepararCabecera())
+        return false;
+    if (!registro().post()) {
+        if (Campo *t = campo(documento_.columnaTercero))
+            enfocar(t->editor);
+        return false;
+    }
+    return true;
+}
+
+bool TformGDocumento::prepararAccionLinea(const QString &mensajeFecha)
+{
+    if (fechaVacia()) {
+        mensajes().informacion(mensajeFecha);
+        enfocar(campo(documento_.columnaFecha)->editor);
+        return false;
+    }
+    // A line never goes to a header that is not stored.
+    return guardarCabecera() && registro().hayFila();
+}
+
+void TformGDocumento::abrirLinea(ModoVista modo, qint64 codigoLinea)
+{
+    AperturaVista apertura {modo, codigoLinea, {}};
+    if (modo == ModoVista::Nuevo) {
+        apertura.valores.emplace_back(documento_.servicio.columnaPadre, registro().codigo());
+        for (auto &v : valoresLineaNueva())
+            apertura.valores.push_back(std::move(v));
+    }
+    antesDeAbrirLinea();
+    const int resultado = abrirVistaEdicion(documento_.vistaLinea, apertura, this);
+    mostrarTotales(resultado == QDialog::Accepted);
+}
+
+void TformGDocumento::anadirLinea()
+{
+    const VentanaOcupada ocupada(this);
+    antesDeAbrirLinea();
+    if (!prepararAccionLinea(u"Debe introducir la fecha de la "_s + documento_.nombre))
+        return;
+    abrirLinea(ModoVista::Nuevo, 0);
+}
+
+void TformGDocumento::modificarLinea()
+{
+    if (!panel_->cargado())
+        return;
+    const VentanaOcupada ocupada(this);
+    if (!prepararAccionLinea(u"Debe introducir la fecha de la "_s + documento_.nombre))
+        return;
+    if (panel_->lineas().filas() == 0) {
+        mensajes().informacion(u"No hay datos."_s);
+        return;
+    }
+    const qint64 codigo = panel_->codigoActual();
+    if (!linea_ || !linea_->locate(codigo)) {
+        mensajes().aviso(
+                u"Ha habido algún tipo de problema. No se ha encontrado la línea de detalle: "_s
+                + QString::number(codigo));
+        return;
+    }
+    abrirLinea(ModoVista::Modificar, codigo);
+}
+
+void TformGDocumento::eliminarLinea()
+{
+    const VentanaOcupada ocupada(this);
+    if (!prepararAccionLinea(u"Debe introducir la fecha del "_s + documento_.nombre))
+        return;
+    if (!panel_->cargado() || panel_->lineas().filas() == 0) {
+        mensajes().informacion(u"No hay datos."_s);
+        return;
+    }
+    const QString noEncontrada
+            = u"No se ha encontrado la línea, refresque la ventana saliendo y volviendo a entrar."_s;
+    const qint64 codigo = panel_->codigoActual();
+    if (!linea_ || !linea_->locate(codigo)) {
+        mensajes().informacion(noEncontrada);
+        return;
+    }
+    const QString concepto = linea_->texto(documento_.columnaConcepto);
+    if (!mensajes().preguntaSiNo(u"¿Está seguro que desea eliminar el concepto ["_s + concepto
+                                 + u"] de la "_s + documento_.nombre + u'?'))
+        return;
+    const bool borrada = servicio_.borrar(registro().codigo(), codigo);
+    if (!borrada && !servicio_.error().hay())
+        mensajes().informacion(noEncontrada);
+    mostrarTotales(borrada);
+}
+
+void TformGDocumento::refrescarLineas()
+{
+    const VentanaOcupada ocupada(this);
+    if (modo() != Modo::Zoom
+        && !prepararAccionLinea(u"Debe introducir la fecha del "_s + documento_.nombre))
+        return;
+    calcularTotales();
+}
+
+void TformGDocumento::ponerImporte(const QString &columna, double valor, bool guardado)
+{
+    Campo *c = campo(columna);
+    if (!c)
+        return;
+    Registro &r = registro();
+    if (modo() != Modo::Zoom) {
+        if (guardado && r.hayFila() && r.estado() != Registro::Estado::Insertar) {
+            r.tomarGuardado(columna, valor);
+        } else if (r.esNulo(columna) || r.real(columna) != valor) {
+            // The header goes into edit state to take the new amount.
+            if (r.estado() != Registro::Estado::Navegar || r.edit())
+                r.asignar(columna, valor);
+        }
+    }
+    c->control->poner(valor);
+    c->mostrado = c->control->mostrado();
+}
+
+void TformGDocumento::calcularTotales()
+{
+    mostrarTotales(false);
+}
+
+void TformGDocumento::mostrarTotales(bool guardados)
+{
+    const VentanaOcupada ocupada(this);
+    const bool hayLineas = registro().hayFila() && panel_->cargar(registro().codigo());
+    if (!documento_.totales)
+        return;
+    std::vector<std::optional<double>> importes;
+    if (hayLineas) {
+        const TablaResultado &l = panel_->lineas();
+        const int c = l.indice(documento_.servicio.columnaImporte);
+        for (qsizetype i = 0; c >= 0 && i < l.filas(); ++i)
+            importes.push_back(l.columna(c).esNulo(i) ? std::nullopt
+                                                      : std::optional(l.columna(c).comoReal(i)));
+    }
+    const TotalesDocumento t = ::calcularTotales(importes, numeroDe(u"porcentajeiva"_s),
+                                                 numeroDe(u"porcentajedescuento"_s));
+    ponerImporte(u"baseimponible"_s, t.baseImponible, guardados);
+    ponerImporte(u"importeiva"_s, t.importeIva, guardados);
+    ponerImporte(u"importedescuento"_s, t.importeDescuento, guardados);
+    ponerImporte(u"importetotal"_s, t.importeTotal, guardados);
+}
+
+void TformGDocumento::calcularFormulas()
+{
+    if (modo() == Modo::Zoom || !documento_.totales)
+        return;
+    const TotalesDocumento t
+            = ::calcularTotales(registro().real(u"baseimponible"), numeroDe(u"porcentajeiva"_s),
+                                numeroDe(u"porcentajedescuento"_s));
+    ponerImporte(u"importeiva"_s, t.importeIva, false);
+    ponerImporte(u"importedescuento"_s, t.importeDescuento, false);
+    ponerImporte(u"importetotal"_s, t.importeTotal, false);
+}
+
+TformGLinea::TformGLinea(const DatasetTabla &dataset, const TformGSimple::Definicion &definicion,
+                         DefinicionLineas lineas, QWidget *parent)
+    : TformGSimple(dataset, definicion, parent)
+    , servicio_(md().bd, std::move(lineas))
+{ }
+
+bool TformGLinea::guardarRegistro()
+{
+    return servicio_.guardar(registro(), [this](ServicioLineas &s, const Registro &linea) {
+        return efectos(s, linea);
+    });
+}
+
+ErrorBD TformGLinea::efectos(ServicioLineas &, const Registro &)
+{
+    return {};
+}

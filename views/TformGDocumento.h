@@ -1,0 +1,130 @@
+#pragma once
+
+#include "PanelLineas.h"
+#include "ServicioLineas.h"
+#include "TformGSimple.h"
+
+#include <memory>
+
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+// A document with lines as its window declares it, besides the header's field table.
+struct DefinicionDocumento
+{
+    // The document's noun in messages: "Factura" gives "Debe introducir la fecha de la
+    // Factura" and "¿Está seguro que desea eliminar el concepto [...] de la Factura?".
+    QString nombre;
+    QString columnaTercero; // the header's third party: "codigocliente"
+    QString mensajeTercero; // when it names nobody: "El cliente seleccionado no existe."
+    QString columnaFecha = QStringLiteral("fecha");
+    QString columnaConcepto = QStringLiteral("concepto"); // what the deletion question names
+    // The header field after which the validate button sits.
+    QString campoValidar;
+    DefinicionPanelLineas lineas;
+    DefinicionLineas servicio;
+    const DatasetTabla *datasetLineas = nullptr; // the lines' table dataset
+    QString vistaLinea; // the registered line window: "TformGFacturaLinea"
+    bool totales = true; // the totals panel under the lines
+};
+
+// The window of a document with lines (customer and supplier invoices, delivery notes): the
+// header laid out from its field table, a validate button that stores it, the line grid whose
+// actions open the line window, and the totals panel. Every line change goes through the line
+// service (line, stock, marks and stored totals in one transaction); the window then reloads
+// the lines and shows the totals the service stored. A kind adds its own header rules through
+// the hooks.
+class TformGDocumento : public TformGSimple
+{
+    Q_OBJECT
+
+public:
+    TformGDocumento(const DatasetTabla &dataset, const TformGSimple::Definicion &cabecera,
+                    DefinicionDocumento documento, QWidget *parent = nullptr);
+    ~TformGDocumento() override;
+
+    PanelLineas *panelLineas() const { return panel_; }
+    QPushButton *botonValidar() const { return bValidar; }
+    // Where the printing buttons and the printer's name go, left of the documents' buttons.
+    QHBoxLayout *barraImpresion() const { return barraImpresion_; }
+    const DefinicionDocumento &documento() const { return documento_; }
+
+    // The validate button: checks the third party, the date and the kind's own fields, stores
+    // the header (numbering it first when the kind does) and enables the line actions. False
+    // when something stopped it (told, focus on the field).
+    bool validarCabecera();
+    // Stores the header when it is being inserted or edited. False when refused (told, focus
+    // on the third party).
+    bool guardarCabecera();
+    // The line actions.
+    void anadirLinea();
+    void modificarLinea();
+    void eliminarLinea();
+    void refrescarLineas();
+    // Reloads the lines (keeping the row) and shows the totals over them (opening, Refrescar).
+    void calcularTotales();
+    // The header formulas alone, on the base the header holds (leaving a percentage).
+    void calcularFormulas();
+    // Whether the header is stored and the line actions are open.
+    bool cabeceraValidada() const { return validada_; }
+
+protected:
+    void registroMostrado() override;
+    // The window can grow: the lines take the room.
+    void ajustarVentana() override;
+    // "&Aceptar" on a header being inserted or edited: its third party and its date.
+    bool validar() override;
+    // The kind's own checks of the header, after the third party and the date (series).
+    virtual bool comprobarCabecera() { return true; }
+    // Just before the header is stored (numbering an empty number); false stops.
+    virtual bool prepararCabecera() { return true; }
+    // Before a line window opens (the lookups' third party).
+    virtual void antesDeAbrirLinea() { }
+    // The values of a new line besides its document's code.
+    virtual std::vector<std::pair<QString, QVariant>> valoresLineaNueva() { return {}; }
+    // After the header was validated and stored for the first time.
+    virtual void cabeceraGuardada() { }
+
+private:
+    // The date check and the header store every line action starts with.
+    bool prepararAccionLinea(const QString &mensajeFecha);
+    bool fechaVacia();
+    bool terceroVacio();
+    void abrirLinea(ModoVista modo, qint64 codigoLinea);
+    void habilitarLineas();
+    // The totals over the reloaded lines; `guardados`: the line service has just stored them.
+    void mostrarTotales(bool guardados);
+    void ponerImporte(const QString &columna, double valor, bool guardado);
+    std::optional<double> numeroDe(const QString &columna);
+
+    DefinicionDocumento documento_;
+    ServicioLineas servicio_;
+    std::unique_ptr<Registro> linea_;
+    PanelLineas *panel_ = nullptr;
+    QPushButton *bValidar = nullptr;
+    QHBoxLayout *barraImpresion_ = nullptr;
+    bool validada_ = false;
+};
+
+// A modal window over one line of a document: its store goes through the line service, so
+// the line, what it moves and the document's stored totals are one transaction, and a refused
+// store keeps the window open with what was typed.
+class TformGLinea : public TformGSimple
+{
+    Q_OBJECT
+
+public:
+    TformGLinea(const DatasetTabla &dataset, const TformGSimple::Definicion &definicion,
+                DefinicionLineas lineas, QWidget *parent = nullptr);
+
+    ServicioLineas &servicio() { return servicio_; }
+
+protected:
+    bool guardarRegistro() override;
+    // What the accepted line does besides itself, inside its transaction.
+    virtual ErrorBD efectos(ServicioLineas &servicio, const Registro &linea);
+
+private:
+    ServicioLineas servicio_;
+};
