@@ -94,6 +94,48 @@ QString sentenciaFacturas(qint64 facturas, qint64 clientes)
             + tablaSecuencia(facturas) + QStringLiteral(") s) t");
 }
 
+// Lines of every invoice but the first: 1 to 4 per invoice (1 + codigo % 4), their amounts
+// adding up to the invoice's base; every third one an article line, the others free lines.
+QString sentenciaLineas(qint64 facturas)
+{
+    return QStringLiteral(
+                   "INSERT INTO facturadetalle (codigofactura, codigomaterial, concepto, "
+                   "cantidad, precio, porcentajedto, importe, parte, material, presupuesto, "
+                   "mantenimiento, codusuarioa, fechaa) "
+                   "SELECT f.codigo, IF(l.seq % 3 = 0, 1 + f.codigo % 1000, NULL), "
+                   "CONCAT(ELT(1 + l.seq % 4, 'Revisión de equipos', 'Material de oficina', "
+                   "'Mantenimiento mensual', 'Desplazamiento'), ' ', f.codigo), "
+                   "l.seq, f.baseimponible / n.lineas / l.seq, 0e0, f.baseimponible / n.lineas, "
+                   "'N', IF(l.seq % 3 = 0, 'S', 'N'), 'N', IF(l.seq = 2, 'S', 'N'), 1, f.fecha "
+                   "FROM factura f "
+                   "JOIN (SELECT seq AS codigo, 1 + seq % 4 AS lineas FROM ")
+            + tablaSecuencia(facturas)
+            + QStringLiteral(") n ON n.codigo = f.codigo "
+                             "JOIN seq_1_to_4 l ON l.seq <= n.lineas "
+                             "WHERE f.codigo > 1");
+}
+
+// The first invoice has exactly 1,000 lines of every kind: work orders, articles and free
+// lines, some concepts of several lines; its header's amounts are those of its lines.
+QString sentenciaFacturaGrande()
+{
+    return QStringLiteral(
+            "INSERT INTO facturadetalle (codigofactura, codigomaterial, codigoparte, "
+            "numeroparte, concepto, cantidad, precio, porcentajedto, importe, parte, material, "
+            "presupuesto, mantenimiento, codusuarioa, fechaa) "
+            "SELECT 1, IF(seq % 4 = 1, seq, NULL), IF(seq % 4 = 0, seq, NULL), "
+            "IF(seq % 4 = 0, 100000 + seq, NULL), "
+            "CASE seq % 4 WHEN 0 THEN CONCAT('Nº parte: ', 100000 + seq, '  Fecha: 02/03/2026  "
+            "Horas: 2,5') WHEN 1 THEN CONCAT('Artículo ', seq) "
+            "WHEN 2 THEN CONCAT('Mantenimiento del equipo ', seq, '\nRevisión de filtros "
+            "y limpieza\nSustitución de piezas gastadas') "
+            "ELSE CONCAT('Presupuesto aceptado ', seq) END, "
+            "1 + seq % 5, (seq % 97) + 0.25e0, IF(seq % 10 = 0, 10e0, 0e0), "
+            "(1 + seq % 5) * ((seq % 97) + 0.25e0) * IF(seq % 10 = 0, 0.9e0, 1e0), "
+            "IF(seq % 4 = 0, 'S', 'N'), IF(seq % 4 = 1, 'S', 'N'), IF(seq % 4 = 3, 'S', 'N'), "
+            "IF(seq % 4 = 2, 'S', 'N'), 1, NOW() FROM seq_1_to_1000");
+}
+
 // Articles: codigo = seq, a name made unique by the sequence number (the unique key is on
 // name, supplier, brand and model), 20 families, 50 brands, 100 models.
 QString sentenciaArticulos(qint64 articulos, qint64 proveedores)
@@ -115,6 +157,14 @@ QString sentenciaArticulos(qint64 articulos, qint64 proveedores)
 }
 
 } // namespace
+
+qint64 GeneradorDatos::lineasPara(qint64 facturas)
+{
+    qint64 lineas = facturas > 0 ? 1000 : 0;
+    for (qint64 codigo = 2; codigo <= facturas; ++codigo)
+        lineas += 1 + codigo % 4;
+    return lineas;
+}
 
 qint64 GeneradorDatos::clientesPara(qint64 facturas)
 {
@@ -194,15 +244,19 @@ bool GeneradorDatos::asegurarFilas(qint64 facturas, bool *rellenada)
     if (!contar(QStringLiteral("factura"), hayFacturas)
         || !contar(QStringLiteral("tercero"), hayClientes))
         return false;
-    if (hayFacturas == facturas && hayClientes == clientes)
-        return true;
-
     qint64 lineas = 0;
     if (!contar(QStringLiteral("facturadetalle"), lineas))
         return false;
-    if (lineas > 0) {
-        error_ = QStringLiteral("La base de datos tiene líneas de factura: no parece una base "
-                                "de datos de medida y no se vacía");
+    if (hayFacturas == facturas && hayClientes == clientes && lineas == lineasPara(facturas))
+        return true;
+    // Only a database this program filled (or one without invoice lines) is emptied.
+    TablaResultado marca;
+    if (!conexion_.consultar(u"SELECT COUNT(*) FROM parametro WHERE nombre = 'quenvalia-bench'",
+                             marca))
+        return fallo(QStringLiteral("No se ha podido leer la tabla parametro"));
+    if (lineas > 0 && marca.columna(0).entero(0) == 0) {
+        error_ = QStringLiteral("La base de datos tiene líneas de factura que no ha generado la "
+                                "medida: no parece una base de datos de medida y no se vacía");
         return false;
     }
     if (!rellenar(facturas))
@@ -212,11 +266,15 @@ bool GeneradorDatos::asegurarFilas(qint64 facturas, bool *rellenada)
     if (!contar(QStringLiteral("factura"), hayFacturas)
         || !contar(QStringLiteral("tercero"), hayClientes))
         return false;
-    if (hayFacturas != facturas || hayClientes != clientes) {
+    if (!contar(QStringLiteral("facturadetalle"), lineas))
+        return false;
+    if (hayFacturas != facturas || hayClientes != clientes || lineas != lineasPara(facturas)) {
         error_ = QStringLiteral("El relleno ha dejado ") + QString::number(hayFacturas)
                 + QStringLiteral(" facturas y ") + QString::number(hayClientes)
-                + QStringLiteral(" clientes en lugar de ") + QString::number(facturas)
-                + QStringLiteral(" y ") + QString::number(clientes);
+                + QStringLiteral(" clientes y ") + QString::number(lineas)
+                + QStringLiteral(" líneas en lugar de ") + QString::number(facturas)
+                + QStringLiteral(", ") + QString::number(clientes) + QStringLiteral(" y ")
+                + QString::number(lineasPara(facturas));
         return false;
     }
     return true;
@@ -228,6 +286,11 @@ bool GeneradorDatos::rellenar(qint64 facturas)
     if (!conexion_.consultar(u"SELECT COUNT(*) FROM seq_1_to_1", prueba))
         return fallo(QStringLiteral("El servidor no ofrece el motor Sequence"));
     const qint64 clientes = clientesPara(facturas);
+    if (!conexion_.ejecutar(u"INSERT IGNORE INTO parametro (nombre, valor) VALUES "
+                            u"('quenvalia-bench', 'Base de datos de medida')"))
+        return fallo(QStringLiteral("No se ha podido marcar la base de datos"));
+    if (!conexion_.ejecutar(u"TRUNCATE TABLE facturadetalle"))
+        return fallo(QStringLiteral("No se ha podido vaciar facturadetalle"));
     if (!conexion_.ejecutar(u"TRUNCATE TABLE factura"))
         return fallo(QStringLiteral("No se ha podido vaciar factura"));
     if (!conexion_.ejecutar(u"TRUNCATE TABLE tercero"))
@@ -236,7 +299,19 @@ bool GeneradorDatos::rellenar(qint64 facturas)
         return fallo(QStringLiteral("No se han podido generar los clientes"));
     if (!conexion_.ejecutar(sentenciaFacturas(facturas, clientes)))
         return fallo(QStringLiteral("No se han podido generar las facturas"));
-    if (!conexion_.ejecutar(u"ANALYZE TABLE factura, tercero"))
+    if (!conexion_.ejecutar(sentenciaLineas(facturas)))
+        return fallo(QStringLiteral("No se han podido generar las líneas"));
+    if (!conexion_.ejecutar(sentenciaFacturaGrande()))
+        return fallo(QStringLiteral("No se han podido generar las líneas de la factura 1"));
+    // The first invoice's header holds its lines' totals.
+    if (!conexion_.ejecutar(u"UPDATE factura f JOIN (SELECT SUM(importe) base FROM facturadetalle "
+                            u"WHERE codigofactura = 1) l SET f.baseimponible = l.base, "
+                            u"f.importeiva = l.base * f.porcentajeiva / 100, "
+                            u"f.importedescuento = l.base * f.porcentajedescuento / 100, "
+                            u"f.importetotal = l.base - l.base * f.porcentajedescuento / 100 "
+                            u"+ l.base * f.porcentajeiva / 100 WHERE f.codigo = 1"))
+        return fallo(QStringLiteral("No se han podido calcular los totales de la factura 1"));
+    if (!conexion_.ejecutar(u"ANALYZE TABLE factura, tercero, facturadetalle"))
         return fallo(QStringLiteral("No se han podido analizar las tablas"));
     return true;
 }

@@ -5,8 +5,9 @@
 #include <QString>
 
 // Prepares the benchmark's database: creates it and its tables when asked, and fills
-// `factura` and `tercero` with a reproducible set of invoices and customers generated on the
-// server from the Sequence engine (the same rows for the same number of invoices).
+// `factura`, `facturadetalle` and `tercero` with a reproducible set of invoices, their lines
+// and customers generated on the server from the Sequence engine (the same rows for the same
+// number of invoices). A database it filled carries the `parametro` row "quenvalia-bench".
 class GeneradorDatos
 {
 public:
@@ -16,6 +17,10 @@ public:
 
     // Customers generated for a number of invoices: one per fifty invoices, at least 100.
     static qint64 clientesPara(qint64 facturas);
+    // Lines generated for a number of invoices: 1,000 on the first one, 1 to 4 on the others.
+    static qint64 lineasPara(qint64 facturas);
+    // The invoice with 1,000 lines.
+    static constexpr qint64 facturaGrande = 1;
 
     // Connects to the server without a database, creates `parametros.baseDatos` (utf8mb4,
     // Spanish collation) if it does not exist, connects to it and, when it has no tables,
@@ -25,9 +30,9 @@ public:
     // Checks that the connected database has its tables (a message pointing to --crear-bd
     // otherwise).
     [[nodiscard]] bool comprobarTablas();
-    // Leaves exactly `facturas` generated invoices and their customers in the database: when
-    // the counts differ, both tables are emptied and filled again. A database with invoice
-    // lines is refused, since it is not one of the benchmark's. `*rellenada` tells whether
+    // Leaves exactly `facturas` generated invoices, their lines and their customers in the
+    // database: when the counts differ, the tables are emptied and filled again. A database
+    // with invoice lines it did not generate is refused, never emptied. `*rellenada` tells whether
     // the tables were filled.
     [[nodiscard]] bool asegurarFilas(qint64 facturas, bool *rellenada = nullptr);
 

@@ -8,7 +8,11 @@
 #include "ModeloLista.h"
 #include "ModeloSeleccion.h"
 #include "OpcionesBanco.h"
+#include "PanelLineas.h"
+#include "Registro.h"
 #include "TablaNativa.h"
+#include "TotalesDocumento.h"
+#include "UnidadGFactura.h"
 #include "UnidadModuloDatos.h"
 
 #include <QApplication>
@@ -135,6 +139,95 @@ bool medirSeleccionArticulos(Conexion &conexion, ClienteC &cliente, int repetici
     cifra("lookup_busqueda_cliente_c_ms", busquedaC_ms, 1);
     cifra("lookup_busqueda_cliente_c_binario_ms", Medicion::mediana(tiempos[BusquedaBinario]), 1);
     cifra("relacion_lookup_busqueda_cliente_c", busquedaC_ms > 0 ? busqueda_ms / busquedaC_ms : 0,
+          2);
+    return true;
+}
+
+// The invoice with 1,000 lines opened as its window opens it (the header into its record, the
+// lines into the line grid's store and model, the totals over them) and refreshed as its
+// Refrescar does (lines and totals), next to the C client reading the same header and lines.
+bool medirFacturaGrande(const ParametrosConexion &parametros, ClienteC &cliente, int repeticiones,
+                        QString &error)
+{
+    if (!md().bd.conectar(parametros)) {
+        error = QStringLiteral("No se ha podido conectar: ") + md().bd.ultimoError().texto;
+        return false;
+    }
+    const qint64 codigo = GeneradorDatos::facturaGrande;
+    const DefinicionDocumento documento = TformGFactura::definicionDocumento();
+    PanelLineas panel(documento.lineas, md().bd);
+    auto cabecera = md().tFactura.crearRegistro();
+    const QByteArray cabeceraC
+            = QByteArray("SELECT * FROM factura WHERE codigo = ") + QByteArray::number(codigo);
+    const QByteArray lineasC = QString(documento.lineas.sql)
+                                       .replace(QStringLiteral(":pCodigo"), QString::number(codigo))
+                                       .toUtf8();
+    const auto totales = [&] {
+        return calcularTotales(panel.lineas(), documento.servicio.columnaImporte,
+                               cabecera->esNulo(u"porcentajeiva")
+                                       ? std::nullopt
+                                       : std::optional(cabecera->real(u"porcentajeiva")),
+                               cabecera->esNulo(u"porcentajedescuento")
+                                       ? std::nullopt
+                                       : std::optional(cabecera->real(u"porcentajedescuento")));
+    };
+    // The grid reads the user's layout once, when it first has lines: not part of the measure.
+    if (!panel.cargar(codigo)) {
+        error = QStringLiteral("Las líneas de la factura no se han podido leer");
+        return false;
+    }
+    enum Lector { Abrir, Refrescar, ClienteAbrir, ClienteLineas, NumLectores };
+    std::vector<double> tiempos[NumLectores];
+    const int rondas = std::max(20, repeticiones * 4);
+    double total = 0;
+    for (int r = 0; r < rondas; ++r) {
+        for (int l = 0; l < NumLectores; ++l) {
+            qint64 leidas = 0;
+            const auto inicio = Medicion::Reloj::now();
+            if (l == Abrir || l == Refrescar) {
+                if (l == Abrir && !cabecera->locate(codigo)) {
+                    error = QStringLiteral("La factura ") + QString::number(codigo)
+                            + QStringLiteral(" no se ha podido leer");
+                    return false;
+                }
+                if (!panel.cargar(codigo)) {
+                    error = QStringLiteral("Las líneas de la factura no se han podido leer");
+                    return false;
+                }
+                total = totales().importeTotal;
+                leidas = panel.lineas().filas();
+            } else {
+                TablaNativa nativa;
+                if (l == ClienteAbrir && !cliente.leerTexto(cabeceraC, false, nativa)) {
+                    error = QStringLiteral("El cliente C ha fallado: ") + cliente.error();
+                    return false;
+                }
+                if (!cliente.leerTexto(lineasC, false, nativa)) {
+                    error = QStringLiteral("El cliente C ha fallado: ") + cliente.error();
+                    return false;
+                }
+                leidas = static_cast<qint64>(nativa.filas());
+            }
+            tiempos[l].push_back(Medicion::milisegundosDesde(inicio));
+            if (leidas != 1000) {
+                error = QStringLiteral("La factura grande tiene ") + QString::number(leidas)
+                        + QStringLiteral(" líneas en lugar de 1000");
+                return false;
+            }
+        }
+    }
+    const double abrir = Medicion::mediana(tiempos[Abrir]);
+    const double refrescar = Medicion::mediana(tiempos[Refrescar]);
+    const double clienteAbrir = Medicion::mediana(tiempos[ClienteAbrir]);
+    const double clienteLineas = Medicion::mediana(tiempos[ClienteLineas]);
+    salida() << "lineas_factura_grande: " << 1000 << Qt::endl;
+    cifra("total_factura_grande", total, 2);
+    cifra("abrir_factura_1000_lineas_ms", abrir, 2);
+    cifra("abrir_factura_cliente_c_ms", clienteAbrir, 2);
+    cifra("relacion_abrir_factura_cliente_c", clienteAbrir > 0 ? abrir / clienteAbrir : 0, 2);
+    cifra("refrescar_factura_1000_lineas_ms", refrescar, 2);
+    cifra("refrescar_factura_cliente_c_ms", clienteLineas, 2);
+    cifra("relacion_refrescar_factura_cliente_c", clienteLineas > 0 ? refrescar / clienteLineas : 0,
           2);
     return true;
 }
@@ -337,6 +430,8 @@ int main(int argc, char *argv[])
     lista.reset();
 
     if (!medirSeleccionArticulos(conexion, cliente, opciones.repeticiones, opciones.filas, error))
+        return fracaso(error);
+    if (!medirFacturaGrande(opciones.conexion, cliente, opciones.repeticiones, error))
         return fracaso(error);
     return 0;
 }

@@ -216,12 +216,9 @@ ResultadoBD<TotalesDocumento> ServicioLineas::guardarTotales(qint64 codigoDocume
         r.error = conexion_.ultimoError();
         return r;
     }
-    std::vector<std::optional<double>> importes;
-    importes.reserve(static_cast<size_t>(lineas.filas()));
-    for (qsizetype i = 0; i < lineas.filas(); ++i)
-        importes.push_back(comoReal(lineas.columna(0).valor(i)));
     const bool hay = cabecera.filas() > 0;
-    r.valor = calcularTotales(importes, hay ? comoReal(cabecera.columna(0).valor(0)) : std::nullopt,
+    r.valor = calcularTotales(lineas, definicion_.columnaImporte,
+                              hay ? comoReal(cabecera.columna(0).valor(0)) : std::nullopt,
                               hay ? comoReal(cabecera.columna(1).valor(0)) : std::nullopt);
     // Only the four amounts: whatever else the header holds is another window's business.
     if (!conexion_.ejecutar(u"UPDATE "_s + definicion_.tablaCabecera

@@ -1,5 +1,9 @@
 #include "TotalesDocumento.h"
 
+#include "TablaResultado.h"
+
+#include <vector>
+
 TotalesDocumento calcularTotales(double baseImponible, std::optional<double> porcentajeIva,
                                  std::optional<double> porcentajeDescuento)
 {
@@ -25,4 +29,20 @@ double importeLinea(std::optional<double> cantidad, std::optional<double> precio
                     std::optional<double> porcentajeDescuento)
 {
     return cantidad.value_or(0) * precio.value_or(0) * (1 - porcentajeDescuento.value_or(0) / 100);
+}
+
+TotalesDocumento calcularTotales(const TablaResultado &lineas, QStringView columnaImporte,
+                                 std::optional<double> porcentajeIva,
+                                 std::optional<double> porcentajeDescuento)
+{
+    std::vector<std::optional<double>> importes;
+    const int c = lineas.indice(columnaImporte);
+    if (c >= 0) {
+        importes.reserve(static_cast<size_t>(lineas.filas()));
+        const ColumnaResultado &columna = lineas.columna(c);
+        for (qsizetype i = 0; i < lineas.filas(); ++i)
+            importes.push_back(columna.esNulo(i) ? std::nullopt
+                                                 : std::optional(columna.comoReal(i)));
+    }
+    return calcularTotales(importes, porcentajeIva, porcentajeDescuento);
 }

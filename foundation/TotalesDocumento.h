@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QStringView>
+
 #include <optional>
 #include <span>
+
+class TablaResultado;
 
 // The amounts of a document with lines (customer and supplier invoices, delivery notes, work
 // orders): the base is the sum of the lines' amounts, the VAT is taken on the base before the
@@ -24,6 +28,13 @@ struct TotalesDocumento
                                                std::optional<double> porcentajeDescuento);
 // The same with the base summed from the lines' amounts.
 [[nodiscard]] TotalesDocumento calcularTotales(std::span<const std::optional<double>> importes,
+                                               std::optional<double> porcentajeIva,
+                                               std::optional<double> porcentajeDescuento);
+
+// The same over the lines as read, summing the column `columnaImporte` (a missing column
+// gives a base of 0).
+[[nodiscard]] TotalesDocumento calcularTotales(const TablaResultado &lineas,
+                                               QStringView columnaImporte,
                                                std::optional<double> porcentajeIva,
                                                std::optional<double> porcentajeDescuento);
 

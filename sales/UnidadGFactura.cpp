@@ -126,7 +126,9 @@ const TformGSimple::Definicion &cabecera()
     return d;
 }
 
-DefinicionDocumento definicionFactura()
+} // namespace
+
+DefinicionDocumento TformGFactura::definicionDocumento()
 {
     return {
             .nombre = u"Factura"_s,
@@ -139,7 +141,7 @@ DefinicionDocumento definicionFactura()
                        .claveGrid = u"Facturas\\Línea\\grid"_s,
                        .columnas = {{u"codigo"_s},
                                     {u"numeroparte"_s},
-                                    {u"concepto"_s, u"Concepto"_s, 40},
+                                    {u"concepto"_s, u"Concepto"_s, 330},
                                     {u"cantidad"_s},
                                     {u"precio"_s},
                                     {u"porcentajedto"_s},
@@ -154,10 +156,8 @@ DefinicionDocumento definicionFactura()
     };
 }
 
-} // namespace
-
 TformGFactura::TformGFactura(QWidget *parent)
-    : TformGDocumento(md().tFactura, cabecera(), definicionFactura(), parent)
+    : TformGDocumento(md().tFactura, cabecera(), definicionDocumento(), parent)
 {
     cargarSeries();
 

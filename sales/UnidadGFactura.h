@@ -15,6 +15,9 @@ class TformGFactura : public TformGDocumento
 public:
     explicit TformGFactura(QWidget *parent = nullptr);
 
+    // The invoice as a document with lines: its line grid, line service and line window.
+    static DefinicionDocumento definicionDocumento();
+
     // Leaving the customer: its name, its footer when the invoice has none, and the due date
     // from its payment days when the invoice has none (not in "zoom").
     void txtCodigoClienteExit();

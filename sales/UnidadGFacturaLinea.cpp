@@ -150,19 +150,30 @@ TformGFacturaLinea::TformGFacturaLinea(QWidget *parent)
         b->setText(u"..."_s);
         b->setToolTip(u"Muestra la lista para seleccionar"_s);
         b->setFocusPolicy(Qt::NoFocus);
-        filaCampo(QString::fromUtf8(columna))->addWidget(b);
+        // Right beside its field, before the room the row leaves free.
+        filaCampo(QString::fromUtf8(columna))->insertWidget(1, b);
         connect(b, &QToolButton::clicked, this, &TformGFacturaLinea::bSeleccionarParteClick);
     }
-    auto *rejillaParte = static_cast<QGridLayout *>(grupoParte->layout());
-    int fila = rejillaParte->rowCount();
+    // The data shown under a kind's codes, two captions and values a row.
+    const auto rejillaDatos = [](QGroupBox *grupo) {
+        auto *rejilla = static_cast<QGridLayout *>(grupo->layout());
+        auto *datos = new QGridLayout;
+        datos->setColumnStretch(1, 1);
+        datos->setColumnStretch(3, 1);
+        datos->setColumnMinimumWidth(2, 0);
+        rejilla->addLayout(datos, rejilla->rowCount(), 0, 1, 4);
+        return datos;
+    };
+    QGridLayout *datosParte = rejillaDatos(grupoParte);
     const auto dato = [&](const QString &caption, const QString &nombre, const QString &ayuda,
                           int f, int c) {
         auto *titulo = new QLabel(caption, grupoParte);
         if (!ayuda.isEmpty())
             titulo->setToolTip(ayuda);
-        rejillaParte->addWidget(titulo, f, c);
-        rejillaParte->addWidget(nuevaEtiqueta(nombre, ayuda), f, c + 1);
+        datosParte->addWidget(titulo, f, c);
+        datosParte->addWidget(nuevaEtiqueta(nombre, ayuda), f, c + 1);
     };
+    int fila = 0;
     dato(u"Nº"_s, u"lblNumero"_s, {}, fila, 0);
     dato(u"Fecha"_s, u"lblFecha"_s, {}, fila, 2);
     ++fila;
@@ -184,8 +195,10 @@ TformGFacturaLinea::TformGFacturaLinea(QWidget *parent)
     chkDesglosarMaterial->setToolTip(
             u"Añadir una línea en la factura por cada material del parte"_s);
     chkDesglosarMaterial->setChecked(true);
-    rejillaParte->addWidget(chkDesglosarTareas, fila, 0, 1, 2);
-    rejillaParte->addWidget(chkDesglosarMaterial, fila, 2, 1, 2);
+    datosParte->addWidget(chkDesglosarTareas, fila, 0, 1, 2);
+    datosParte->addWidget(chkDesglosarMaterial, fila, 2, 1, 2);
+    static_cast<QGridLayout *>(grupoParte->layout())
+            ->setRowStretch(static_cast<QGridLayout *>(grupoParte->layout())->rowCount(), 1);
 
     // The article's data. Its name is this window's to show: an article without brand, model or
     // family is not one the line may take.
@@ -197,32 +210,30 @@ TformGFacturaLinea::TformGFacturaLinea(QWidget *parent)
     filaCampo(u"codigomaterial"_s)->addWidget(bModificarMaterial);
     connect(bModificarMaterial, &QPushButton::clicked, this,
             &TformGFacturaLinea::bModificarMaterialClick);
-    auto *rejillaMaterial = static_cast<QGridLayout *>(grupoMaterial->layout());
-    fila = rejillaMaterial->rowCount();
-    rejillaMaterial->addWidget(new QLabel(u"Código barras"_s, grupoMaterial), fila, 0);
+    QGridLayout *datosMaterial = rejillaDatos(grupoMaterial);
+    datosMaterial->addWidget(new QLabel(u"Código barras"_s, grupoMaterial), 0, 0);
     txtCodigoBarras = new QLineEdit(grupoMaterial);
     txtCodigoBarras->setObjectName(u"txtCodigoBarras"_s);
     txtCodigoBarras->setMaxLength(13);
     txtCodigoBarras->setMaximumWidth(anchoCaracteres(txtCodigoBarras, 14) + 12);
-    rejillaMaterial->addWidget(txtCodigoBarras, fila, 1, Qt::AlignLeft);
+    datosMaterial->addWidget(txtCodigoBarras, 0, 1, Qt::AlignLeft);
     connect(txtCodigoBarras, &QLineEdit::textEdited, this,
             &TformGFacturaLinea::txtCodigoBarrasChange);
-    ++fila;
     const auto datoMaterial = [&](const QString &caption, const QString &nombre, int f, int c) {
-        rejillaMaterial->addWidget(new QLabel(caption, grupoMaterial), f, c);
-        rejillaMaterial->addWidget(nuevaEtiqueta(nombre), f, c + 1);
+        datosMaterial->addWidget(new QLabel(caption, grupoMaterial), f, c);
+        datosMaterial->addWidget(nuevaEtiqueta(nombre), f, c + 1);
     };
-    datoMaterial(u"Marca"_s, u"lblMarca"_s, fila, 0);
-    datoMaterial(u"Modelo"_s, u"lblModelo"_s, fila, 2);
-    ++fila;
-    datoMaterial(u"Familia"_s, u"lblFamilia"_s, fila, 0);
-    datoMaterial(u"Stock"_s, u"lblStock"_s, fila, 2);
-    ++fila;
+    datoMaterial(u"Marca"_s, u"lblMarca"_s, 1, 0);
+    datoMaterial(u"Modelo"_s, u"lblModelo"_s, 1, 2);
+    datoMaterial(u"Familia"_s, u"lblFamilia"_s, 2, 0);
+    datoMaterial(u"Stock"_s, u"lblStock"_s, 2, 2);
     lblAvisoStock = new QLabel(grupoMaterial);
     lblAvisoStock->setObjectName(u"lblAvisoStock"_s);
     lblAvisoStock->setStyleSheet(u"color: #c00000; font-weight: bold;"_s);
     lblAvisoStock->hide();
-    rejillaMaterial->addWidget(lblAvisoStock, fila, 0, 1, 4);
+    datosMaterial->addWidget(lblAvisoStock, 3, 0, 1, 4);
+    static_cast<QGridLayout *>(grupoMaterial->layout())
+            ->setRowStretch(static_cast<QGridLayout *>(grupoMaterial->layout())->rowCount(), 1);
 
     // The amounts with the VAT, shown only.
     const auto conIva

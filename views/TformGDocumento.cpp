@@ -366,16 +366,10 @@ void TformGDocumento::mostrarTotales(bool guardados)
     const bool hayLineas = registro().hayFila() && panel_->cargar(registro().codigo());
     if (!documento_.totales)
         return;
-    std::vector<std::optional<double>> importes;
-    if (hayLineas) {
-        const TablaResultado &l = panel_->lineas();
-        const int c = l.indice(documento_.servicio.columnaImporte);
-        for (qsizetype i = 0; c >= 0 && i < l.filas(); ++i)
-            importes.push_back(l.columna(c).esNulo(i) ? std::nullopt
-                                                      : std::optional(l.columna(c).comoReal(i)));
-    }
-    const TotalesDocumento t = ::calcularTotales(importes, numeroDe(u"porcentajeiva"_s),
-                                                 numeroDe(u"porcentajedescuento"_s));
+    const TablaResultado sinLineas;
+    const TotalesDocumento t = ::calcularTotales(
+            hayLineas ? panel_->lineas() : sinLineas, documento_.servicio.columnaImporte,
+            numeroDe(u"porcentajeiva"_s), numeroDe(u"porcentajedescuento"_s));
     ponerImporte(u"baseimponible"_s, t.baseImponible, guardados);
     ponerImporte(u"importeiva"_s, t.importeIva, guardados);
     ponerImporte(u"importedescuento"_s, t.importeDescuento, guardados);

@@ -6,13 +6,16 @@
 #include "Formatos.h"
 #include "ListasVentas.h"
 #include "MensajesGrabados.h"
+#include "Numeracion.h"
 #include "PanelLineas.h"
 #include "Registro.h"
 #include "RegistroEdicion.h"
 #include "TablaResultado.h"
 #include "UnidadGCobro.h"
+#include "UnidadGContador.h"
 #include "UnidadGFactura.h"
 #include "UnidadGFacturaLinea.h"
+#include "UnidadGSerie.h"
 #include "UnidadModuloDatos.h"
 
 #include <QAction>
@@ -88,6 +91,9 @@ private Q_SLOTS:
     void cleanup();
     void numeracion_data();
     void numeracion();
+    void contadorDeOtroPuesto();
+    void nuevaSerie();
+    void ordenTabulacion();
     void numeroRepetido_data();
     void numeroRepetido();
     void clienteDefecto_data();
@@ -275,6 +281,85 @@ void TstFactura::numeracion()
     // Validating again keeps the number.
     QVERIFY(vista->validarCabecera());
     QCOMPARE(linea(vista, u"numero"_s)->text(), numero);
+}
+
+void TstFactura::contadorDeOtroPuesto()
+{
+    MensajesGrabados mensajes;
+    // The counter set by hand in its window.
+    {
+        const auto d = crearVistaEdicion(u"TformContadorG"_s, {}, nullptr);
+        auto *contador = qobject_cast<TformContadorG *>(d.get());
+        contador->findChild<QComboBox *>(u"tabla"_s)->setCurrentText(u"factura"_s);
+        contador->findChild<QComboBox *>(u"serie"_s)->setCurrentText(u"A"_s);
+        linea(contador, u"contador"_s)->setText(u"99"_s);
+        QVERIFY(contador->BAceptarClick());
+    }
+    std::unique_ptr<QDialog> d1;
+    TformGFactura *primera = nullptr;
+    QVERIFY(facturaGuardada(d1, primera) > 0);
+    QCOMPARE(linea(primera, u"numero"_s)->text(), u"0100A/2026"_s);
+    // Another workstation draws a number between two validations of this one.
+    Conexion otra;
+    VERIFICAR_BD(otra.conectar(bd_.parametros()), otra);
+    QCOMPARE(obtenerContadorSerie(otra, u"A"_s, u"factura"_s), qint64(101));
+    std::unique_ptr<QDialog> d2;
+    TformGFactura *segunda = nullptr;
+    QVERIFY(facturaGuardada(d2, segunda) > 0);
+    QCOMPARE(linea(segunda, u"numero"_s)->text(), u"0102A/2026"_s);
+    QCOMPARE(real(bd_.conexion(), u"SELECT COUNT(DISTINCT numero) FROM factura"_s), 2.0);
+    QCOMPARE(mensajes.registros(), QList<MensajesGrabados::Registro>());
+}
+
+void TstFactura::nuevaSerie()
+{
+    MensajesGrabados mensajes;
+    const auto dialogo = crearVistaEdicion(u"TformGFactura"_s, {}, nullptr);
+    auto *vista = qobject_cast<TformGFactura *>(dialogo.get());
+    QCOMPARE(vista->listaSeries()->findText(u"C"_s), -1);
+    QTimer::singleShot(0, vista, [] {
+        auto *serie = qobject_cast<TformGSerie *>(QApplication::activeModalWidget());
+        QVERIFY(serie);
+        QCOMPARE(serie->modo(), ModoVista::Nuevo);
+        linea(serie, u"nombre"_s)->setText(u"C"_s);
+        serie->findChild<QComboBox *>(u"tabla"_s)->setCurrentText(u"factura"_s);
+        QVERIFY(serie->BAceptarClick());
+    });
+    // "+" in the series opens the series window.
+    vista->listaSeries()->setFocus();
+    QTest::keyClick(vista->listaSeries(), Qt::Key_Plus);
+    QVERIFY(vista->listaSeries()->findText(u"C"_s) >= 0);
+    // The series chosen stays.
+    QCOMPARE(vista->listaSeries()->currentText(), u"A"_s);
+    QCOMPARE(mensajes.registros(), QList<MensajesGrabados::Registro>());
+}
+
+void TstFactura::ordenTabulacion()
+{
+    MensajesGrabados mensajes;
+    std::unique_ptr<QDialog> dialogo;
+    TformGFactura *vista = nullptr;
+    QVERIFY(facturaGuardada(dialogo, vista) > 0);
+    vista->show();
+    QVERIFY(QTest::qWaitForWindowExposed(vista));
+    QStringList orden;
+    for (QWidget *w = vista->nextInFocusChain(); w != vista; w = w->nextInFocusChain()) {
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()
+            && !w->objectName().isEmpty() && !w->objectName().startsWith(u"qt_"_s))
+            orden << w->objectName();
+    }
+    // Of the totals, only the two percentages; after the lines, before the buttons.
+    for (const char *importe : {"importedescuento", "baseimponible", "importeiva", "importetotal"})
+        QVERIFY2(!orden.contains(QLatin1String(importe)), importe);
+    const auto pos = [&](const char *n) {
+        return orden.indexOf(QLatin1String(n));
+    };
+    QVERIFY(pos("codigocliente") >= 0);
+    QVERIFY(pos("codigocliente") < pos("observacion"));
+    QVERIFY(pos("porcentajedescuento") < pos("porcentajeiva"));
+    QVERIFY(pos("porcentajeiva") < pos("bAceptar"));
+    QVERIFY(pos("bAceptar") < pos("bCancelar"));
+    vista->BCancelarClick();
 }
 
 void TstFactura::numeroRepetido_data()
