@@ -21,8 +21,9 @@ constexpr DefinicionOpcion definiciones[] = {
         {u"user", u"usuario", u"Usuario de la base de datos."},
         {u"password", u"contraseña", u"Contraseña del usuario."},
         {u"database", u"base",
-         u"Base de datos de la medida (obligatoria). Sus tablas factura y tercero se vacían y se "
-         u"rellenan si no tienen el número de facturas pedido."},
+         u"Base de datos de la medida (obligatoria). Sus tablas factura, facturadetalle y "
+         u"tercero se vacían y se rellenan si no tienen el número de facturas pedido; una base "
+         u"con líneas de factura que no ha generado la medida no se toca."},
         {u"rows", u"n", u"Número de facturas (100000); los clientes son n/50, al menos 100."},
         {u"servidor-pruebas", u"carpeta",
          u"Lee servidor, puerto, socket, usuario y contraseña de <carpeta>/servidor.env, tal como "
@@ -69,7 +70,9 @@ QString OpcionesBanco::textoAyuda()
             "generadas, y la compara\ncon el cliente C de MariaDB sobre la misma sentencia; "
             "después, el trabajo de la rejilla\nsobre la lista (ordenar, buscar, filtrar, "
             "agrupar, sumario, exportar) y la memoria que ocupa el\nproceso con la rejilla "
-            "agrupada y exportada a Excel. Cada cifra sale en una línea\n«nombre: valor» "
+            "agrupada y exportada a Excel; la selección de artículos; y la apertura de una "
+            "factura\nde 1000 líneas (cabecera, líneas en la rejilla, totales) y su "
+            "«Refrescar». Cada cifra sale\nen una línea «nombre: valor» "
             "(mediana de las repeticiones); los avisos van a la salida de errores.\n\n"
             "Opciones:\n");
     for (const DefinicionOpcion &d : definiciones) {

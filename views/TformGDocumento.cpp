@@ -266,7 +266,6 @@ void TformGDocumento::abrirLinea(ModoVista modo, qint64 codigoLinea)
         for (auto &v : valoresLineaNueva())
             apertura.valores.push_back(std::move(v));
     }
-    antesDeAbrirLinea();
     const int resultado = abrirVistaEdicion(documento_.vistaLinea, apertura, this);
     mostrarTotales(resultado == QDialog::Accepted);
 }
@@ -291,6 +290,7 @@ void TformGDocumento::modificarLinea()
         mensajes().informacion(u"No hay datos."_s);
         return;
     }
+    antesDeAbrirLinea();
     const qint64 codigo = panel_->codigoActual();
     if (!linea_ || !linea_->locate(codigo)) {
         mensajes().aviso(
