@@ -264,6 +264,21 @@ TformGFacturaLinea::TformGFacturaLinea(QWidget *parent)
         importeEntrada_ = analizarNumero(textoDe(u"importe"_s));
     };
 
+    // Tab walks the kinds, the fields of the kind shown, the common fields, then the buttons.
+    std::vector<QWidget *> orden;
+    for (QAbstractButton *b : grupoTipo->buttons())
+        orden.push_back(b);
+    for (const char *c : {"codigoparte", "numeroparte"})
+        orden.push_back(campo(QString::fromUtf8(c))->editor);
+    orden.insert(orden.end(),
+                 {chkDesglosarTareas, chkDesglosarMaterial, campo(u"codigomaterial"_s)->editor,
+                  txtCodigoBarras});
+    for (const char *c : {"concepto", "cantidad", "porcentajedto", "precio", "importe"})
+        orden.push_back(campo(QString::fromUtf8(c))->editor);
+    orden.insert(orden.end(), {botonAceptar(), botonCancelar()});
+    for (size_t i = 1; i < orden.size(); ++i)
+        setTabOrder(orden[i - 1], orden[i]);
+
     connect(grupoTipo, &QButtonGroup::idClicked, this,
             [this](int id) { pilaTipo->setCurrentIndex(id); });
     elegirTipo(Tipo::Ninguno);
@@ -365,8 +380,9 @@ void TformGFacturaLinea::registroMostrado()
 void TformGFacturaLinea::mostrarConIva()
 {
     const double p = static_cast<double>(datosConfiguracion().porcentajeIvaFacturas);
-    txtPrecioConIva->setText(formatearNumero(numero(u"precio"_s) * (1 + p / 100), QStringView()));
-    txtImporteConIva->setText(formatearNumero(numero(u"importe"_s) * (1 + p / 100), QStringView()));
+    const auto moneda = u",0.00 €;-,0.00 €";
+    txtPrecioConIva->setText(formatearNumero(numero(u"precio"_s) * (1 + p / 100), moneda));
+    txtImporteConIva->setText(formatearNumero(numero(u"importe"_s) * (1 + p / 100), moneda));
 }
 
 void TformGFacturaLinea::calcularImporte()

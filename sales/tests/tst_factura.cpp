@@ -502,7 +502,7 @@ void TstFactura::lineaMaterial()
         l.calcularImporte();
         QCOMPARE(linea(&l, u"importe"_s)->text(), u"27"_s);
         // The VAT of the settings, not the invoice's own.
-        QCOMPARE(l.campoImporteConIva()->text(), u"31,32"_s);
+        QCOMPARE(l.campoImporteConIva()->text(), u"31,32 €"_s);
         QVERIFY(l.BAceptarClick());
     };
     vista->anadirLinea();
