@@ -1,8 +1,11 @@
 #include "ClienteC.h"
 #include "Conexion.h"
+#include "Configuracion.h"
 #include "Consulta.h"
 #include "DefinicionSeleccion.h"
 #include "GeneradorDatos.h"
+#include "InformeFactura.h"
+#include "MaquetadorInforme.h"
 #include "Medicion.h"
 #include "MedicionRejilla.h"
 #include "ModeloLista.h"
@@ -216,6 +219,27 @@ bool medirFacturaGrande(const ParametrosConexion &parametros, ClienteC &cliente,
             }
         }
     }
+    // The printed invoice laid out (both passes, no painting), as the preview gets it.
+    TablaResultado cabeceraInforme;
+    TablaResultado lineasInforme;
+    const Parametros pCodigo {{QStringLiteral("pCodigo"), codigo}};
+    if (!md().bd.consultar(md().tcFacturaI.sql(), pCodigo, cabeceraInforme)
+        || !md().bd.consultar(md().tcFacturaDetalleI.sql(), pCodigo, lineasInforme)
+        || cabeceraInforme.filas() != 1 || lineasInforme.filas() != 1000) {
+        error = QStringLiteral("La factura grande no se ha podido leer para imprimirla");
+        return false;
+    }
+    std::vector<double> maquetar;
+    qsizetype paginas = 0;
+    for (int r = 0; r < std::max(5, repeticiones); ++r) {
+        const auto inicio = Medicion::Reloj::now();
+        const ModeloPaginas modelo
+                = maquetarInforme(informeFactura(TipoDocumentoFactura::Factura, cabeceraInforme,
+                                                 lineasInforme, datosConfiguracion()));
+        maquetar.push_back(Medicion::milisegundosDesde(inicio));
+        paginas = modelo.numeroPaginas();
+    }
+
     const double abrir = Medicion::mediana(tiempos[Abrir]);
     const double refrescar = Medicion::mediana(tiempos[Refrescar]);
     const double clienteAbrir = Medicion::mediana(tiempos[ClienteAbrir]);
@@ -229,6 +253,8 @@ bool medirFacturaGrande(const ParametrosConexion &parametros, ClienteC &cliente,
     cifra("refrescar_factura_cliente_c_ms", clienteLineas, 2);
     cifra("relacion_refrescar_factura_cliente_c", clienteLineas > 0 ? refrescar / clienteLineas : 0,
           2);
+    salida() << "paginas_factura_grande: " << paginas << Qt::endl;
+    cifra("maquetar_factura_1000_lineas_ms", Medicion::mediana(maquetar), 1);
     return true;
 }
 

@@ -182,11 +182,17 @@ Tmd::Tmd()
     tcProyectoDetalleN.establecerSql(QStringLiteral("SELECT * FROM proyectodetalle"));
     tcFacturaI.establecerConexion(&bd);
     tcFacturaI.establecerSql(
-            QStringLiteral("SELECT t.*, c.nombre Cliente, c.cif CLCIF, c.direccion CLDIRECCION, "
-                           "c.poblacion CLPOBLACION, c.provincia CLPROVINCIA, c.cp CLCP FROM "
-                           "factura t LEFT JOIN tercero c ON c.codigo = t.codigocliente"));
+            QStringLiteral("select f.*, c.nombre Cliente, c.cif CLCIF, c.direccion CLDIRECCION, "
+                           "c.poblacion CLPOBLACION, c.provincia CLPROVINCIA, c.cp CLCP "
+                           "from factura f, tercero c "
+                           "where f.codigocliente = c.codigo "
+                           "and f.codigo = :pCodigo"));
     tcFacturaDetalleI.establecerConexion(&bd);
-    tcFacturaDetalleI.establecerSql(QStringLiteral("SELECT * FROM facturadetalle"));
+    // In the order the lines were entered: generated lines under their work order's line.
+    tcFacturaDetalleI.establecerSql(QStringLiteral("select fd.* "
+                                                   "from facturadetalle fd "
+                                                   "where fd.codigofactura = :pCodigo "
+                                                   "order by fd.codigo"));
     tcFacturaProveedorDetalleI.establecerConexion(&bd);
     tcFacturaProveedorDetalleI.establecerSql(QStringLiteral("SELECT * FROM facturadetalle"));
     tcAlbaranProveedorI.establecerConexion(&bd);

@@ -10,6 +10,7 @@
 #include <QIcon>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QToolBar>
 
@@ -70,7 +71,10 @@ VistaPreviaInforme::~VistaPreviaInforme() = default;
 
 void VistaPreviaInforme::actGuardarPdfExecute()
 {
-    const QString nombre = (modelo_.nombre.isEmpty() ? u"Informe"_s : modelo_.nombre) + u".pdf"_s;
+    // A document name may hold characters a file name cannot ("Factura 0007A/2026").
+    QString nombre = modelo_.nombre.isEmpty() ? u"Informe"_s : modelo_.nombre;
+    nombre.replace(QRegularExpression(u"[/\\\\:*?\"<>|\\x00-\\x1f]"_s), u"-"_s);
+    nombre += u".pdf"_s;
     const QString propuesta = QDir(carpetaExportados()).filePath(nombre);
     const EleccionFicheroPdf &elegir = elegirFicheroPdf();
     const QString ruta = elegir ? elegir(this, propuesta)

@@ -4,6 +4,7 @@
 #include "EditorCampo.h"
 #include "EstadoNavegacion.h"
 #include "Formatos.h"
+#include "MaquetadorInforme.h"
 #include "Mensajes.h"
 #include "Numeracion.h"
 #include "Registro.h"
@@ -13,12 +14,14 @@
 #include "UnidadModuloDatos.h"
 #include "UnidadProcedimientos.h"
 #include "VentanaOcupada.h"
+#include "VistaPreviaInforme.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -184,6 +187,48 @@ TformGFactura::TformGFactura(QWidget *parent)
     filaCampo(u"observacion"_s)->addWidget(bCobro);
     connect(bCobro, &QPushButton::clicked, this, &TformGFactura::bCobroClick);
 
+    // The bottom bar: the default printer and the printing buttons.
+    auto *tituloImpresora = new QLabel(u"Impresora por defecto:"_s, this);
+    lblImpresora = new QLabel(this);
+    lblImpresora->setObjectName(u"lblImpresora"_s);
+    barraImpresion()->addWidget(tituloImpresora);
+    barraImpresion()->addWidget(lblImpresora);
+    barraImpresion()->addSpacing(12);
+    struct BotonImpresion
+    {
+        const char16_t *nombre;
+        const char16_t *texto;
+        const char16_t *ayuda;
+        TipoDocumentoFactura tipo;
+        bool directo;
+    };
+    const BotonImpresion botones[] = {
+            {u"bVistaPreviaFactura", u"F", u"Muestra una vista previa de la factura a imprimir",
+             TipoDocumentoFactura::Factura, false},
+            {u"bImprimirFactura", u"F",
+             u"Imprime la factura directamente en la impresora por defecto",
+             TipoDocumentoFactura::Factura, true},
+            {u"bVistaPreviaAlbaran", u"Alb.", u"Muestra una vista previa del albarán a imprimir",
+             TipoDocumentoFactura::Albaran, false},
+            {u"bVistaPreviaPresupuesto", u"Pre.",
+             u"Muestra una vista previa del presupuesto a imprimir",
+             TipoDocumentoFactura::Presupuesto, false},
+            {u"bVistaPreviaProforma", u"Pro.",
+             u"Muestra una vista previa de la factura proforma a imprimir",
+             TipoDocumentoFactura::Proforma, false},
+    };
+    for (const BotonImpresion &d : botones) {
+        auto *b = new QPushButton(QString::fromUtf16(d.texto), this);
+        b->setObjectName(QString::fromUtf16(d.nombre));
+        b->setToolTip(QString::fromUtf16(d.ayuda));
+        b->setAutoDefault(false);
+        b->setMaximumWidth(b->fontMetrics().horizontalAdvance(u"Pro.."_s) + 24);
+        barraImpresion()->addWidget(b);
+        connect(b, &QPushButton::clicked, this,
+                [this, tipo = d.tipo, directo = d.directo] { (void)imprimir(tipo, directo); });
+    }
+    mostrarImpresora();
+
     auto *cobrada = static_cast<QCheckBox *>(campo(u"cobrado"_s)->editor);
     connect(cobrada, &QCheckBox::clicked, this, &TformGFactura::chkCobradoClick);
 }
@@ -331,6 +376,62 @@ void TformGFactura::chkCobradoClick(bool marcada)
     if (cobrado && *cobrado != 0)
         return;
     ponerEnCampo(u"importecobrado"_s, registro().real(u"importetotal"));
+}
+
+void TformGFactura::mostrarImpresora()
+{
+    const std::unique_ptr<QPrinter> impresora = impresoraPorDefecto()();
+    lblImpresora->setText(impresora ? impresora->printerName() : u"No hay impresora por defecto"_s);
+}
+
+bool TformGFactura::imprimir(TipoDocumentoFactura tipo, bool directo)
+{
+    const VentanaOcupada ocupada(this);
+    // What is printed is what is stored: the header goes through its validation first (and is
+    // numbered when it has no number yet).
+    if (modo() != Modo::Zoom && !validarCabecera())
+        return false;
+    const Parametros codigo {{u"pCodigo"_s, registro().codigo()}};
+    TablaResultado cabecera;
+    TablaResultado lineas;
+    if (!md().bd.consultar(md().tcFacturaI.sql(), codigo, cabecera)
+        || (cabecera.filas() > 0
+            && !md().bd.consultar(md().tcFacturaDetalleI.sql(), codigo, lineas))) {
+        mensajes().error(md().bd.ultimoError().texto);
+        return false;
+    }
+    if (cabecera.filas() == 0) {
+        // The invoice, or its customer, is gone.
+        mensajes().aviso(u"El registro seleccionado ya no existe."_s);
+        return false;
+    }
+    if (tipo == TipoDocumentoFactura::Factura && cabecera.texto(0, u"CLCIF").trimmed().isEmpty()
+        && !mensajes().preguntaSiNo(u"El cliente actual no tiene CIF ¿desea continuar con la "
+                                    "impresión de la factura?"_s))
+        return false;
+    const ModeloPaginas modelo
+            = maquetarInforme(informeFactura(tipo, cabecera, lineas, datosConfiguracion()));
+    if (directo) {
+        if (!imprimirDirecto(modelo))
+            return false;
+    } else {
+        mostrarVistaPrevia(modelo, this);
+    }
+    marcarImprimida();
+    return true;
+}
+
+void TformGFactura::marcarImprimida()
+{
+    Registro &r = registro();
+    if (r.estado() == Registro::Estado::Navegar && !r.edit())
+        return;
+    r.asignar(u"imprimida", u"S"_s);
+    if (!r.post())
+        return;
+    Campo *c = campo(u"imprimida"_s);
+    c->control->poner(u"S"_s);
+    c->mostrado = c->control->mostrado();
 }
 
 bool TformGFactura::comprobarCabecera()

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "InformeFactura.h"
 #include "TformGDocumento.h"
 
 class QComboBox;
+class QLabel;
 class QToolButton;
 
 // The customer invoice: its header (customer, series and number, dates, collected amount,
@@ -29,6 +31,13 @@ public:
     void bCobroClick();
     // "Cobrada" ticked with nothing collected: the total is collected.
     void chkCobradoClick(bool marcada);
+    // Prints the invoice as `tipo`: stores the header through its validation (not in "zoom"),
+    // reads it again with its customer and lines, asks about a customer without tax number
+    // (invoice only), shows the preview or, `directo`, sends it to the default printer, and
+    // marks the invoice printed. False when nothing was printed.
+    bool imprimir(TipoDocumentoFactura tipo, bool directo);
+    // Shows the default printer's name in the bottom bar.
+    void mostrarImpresora();
     // A new invoice with a default customer: validates it and opens the new-line window, when
     // the settings ask for it. Run once the window is shown.
     void crearAutomaticamente();
@@ -37,6 +46,7 @@ public:
     QToolButton *botonGenerarNumero() const { return bGenerarNumero; }
     QToolButton *botonNuevaSerie() const { return bNuevaSerie; }
     QPushButton *botonCobro() const { return bCobro; }
+    QLabel *etiquetaImpresora() const { return lblImpresora; }
 
 protected:
     void registroMostrado() override;
@@ -48,11 +58,14 @@ protected:
 
 private:
     void cargarSeries();
+    // `imprimida` = "S", stored, and shown ticked.
+    void marcarImprimida();
     QVariant mostrado(const QString &columna);
     void ponerEnCampo(const QString &columna, const QVariant &valor);
 
     QToolButton *bGenerarNumero = nullptr;
     QToolButton *bNuevaSerie = nullptr;
     QPushButton *bCobro = nullptr;
+    QLabel *lblImpresora = nullptr;
     bool automaticaPendiente_ = false;
 };

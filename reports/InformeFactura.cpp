@@ -1,0 +1,427 @@
+#include "InformeFactura.h"
+
+#include "Configuracion.h"
+#include "Formatos.h"
+#include "MaquetadorInforme.h"
+#include "TablaResultado.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString moneda = u",0.00 €;-,0.00 €"_s;
+const QString mascara = u"###,###,###,##0.00;-###,###,###,##0.00;0"_s;
+// The width of the page's body in 96-dpi pixels.
+constexpr double anchoBanda = 698;
+
+FuenteInforme arial(double puntos, bool negrita = false, bool cursiva = false)
+{
+    return {.familia = u"Arial"_s, .puntos = puntos, .negrita = negrita, .cursiva = cursiva};
+}
+
+ElementoInforme nombrado(ElementoInforme e, const QString &nombre)
+{
+    e.nombre = nombre;
+    return e;
+}
+
+// A column as a number in `formato`; nothing for NULL (a task line has no amounts).
+ValorInforme numeroONada(const QString &columna, const QString &formato)
+{
+    return [columna, formato](const ContextoInforme &c) -> QString {
+        if (!c.datos || c.fila < 0 || c.fila >= c.datos->filas())
+            return {};
+        const QVariant v = c.datos->valor(c.fila, columna);
+        if (v.isNull() || !v.isValid())
+            return {};
+        return formatearNumero(c.numero(columna), formato);
+    };
+}
+
+// A picture file that can be read, and how it fills its box: at its own size, or scaled down
+// keeping its proportions when it is larger than the box.
+std::optional<ModoImagen> modoImagen(const QString &fichero, const QRectF &caja)
+{
+    if (fichero.isEmpty() || !QFileInfo(fichero).isFile())
+        return std::nullopt;
+    QImageReader lector(fichero);
+    const QSize tamano = lector.size();
+    if (!tamano.isValid() && lector.read().isNull())
+        return std::nullopt;
+    const QSizeF mm(px(tamano.width()), px(tamano.height()));
+    return mm.width() <= caja.width() + 0.01 && mm.height() <= caja.height() + 0.01
+            ? ModoImagen::Natural
+            : ModoImagen::Ajustada;
+}
+
+QString fechaCorta(const QVariant &v)
+{
+    if (v.isNull() || !v.isValid())
+        return {};
+    const QDate fecha = v.typeId() == QMetaType::QDate ? v.toDate() : v.toDateTime().date();
+    return fecha.isValid() ? formatearFecha(fecha) : QString();
+}
+
+Banda cabeceraPagina(TipoDocumentoFactura tipo, const TablaResultado &cabecera,
+                     const DatosConfiguracion &cfg)
+{
+    const bool albaran = tipo == TipoDocumentoFactura::Albaran;
+    Banda b {.tipo = TipoBanda::CabeceraPagina, .nombre = u"cabeceraPagina"_s, .alto = px(170)};
+
+    // The title at the top right, its box fitted to its text; the name beside it never
+    // reaches it.
+    const FuenteInforme fuenteTitulo = arial(14, true);
+    const QString titulo = tituloTipoDocumento(tipo);
+    const double anchoTitulo = MaquetadorInforme::anchoTexto(titulo, fuenteTitulo) + px(2);
+    const double derechaTitulo = px(690);
+    const QRectF cajaTitulo(derechaTitulo - anchoTitulo, px(9), anchoTitulo, px(25));
+    const double anchoNombre = std::min(px(582), cajaTitulo.left() - px(4) - px(7));
+
+    const QRectF cajaNombre(px(7), px(5), anchoNombre, px(31));
+    const std::optional<ModoImagen> nombreImagen
+            = albaran ? std::nullopt : modoImagen(cfg.empresaLogotipoNombre, cajaNombre);
+    ElementoInforme &imgNombre
+            = b.anadir(nombrado(elementoImagen(cajaNombre, cfg.empresaLogotipoNombre,
+                                               nombreImagen.value_or(ModoImagen::Natural)),
+                                u"imgNombre"_s));
+    imgNombre.visible = nombreImagen.has_value();
+    ElementoInforme &nombre = b.anadir(
+            nombrado(elementoTexto(cajaNombre, nombreImagen ? QString() : cfg.empresaNombre,
+                                   {.familia = u"Book Antiqua"_s, .puntos = 16, .negrita = true}),
+                     u"lblNombreEmpresa"_s));
+    nombre.anchoAlTexto = true;
+    nombre.unaLinea = true;
+
+    b.anadir(nombrado(elementoLinea(rectPx(1, 38, 696, 2), px(2)), u"lineaCabecera"_s));
+
+    const QRectF cajaLogo = rectPx(7, 43, 216, 87);
+    const std::optional<ModoImagen> logoImagen
+            = albaran ? std::nullopt : modoImagen(cfg.empresaLogotipo, cajaLogo);
+    ElementoInforme &imgLogo = b.anadir(nombrado(
+            elementoImagen(cajaLogo, cfg.empresaLogotipo, logoImagen.value_or(ModoImagen::Natural)),
+            u"imgLogo"_s));
+    imgLogo.visible = logoImagen.has_value();
+
+    // The company block, beside the logo or where the logo would be.
+    const double x = logoImagen ? 236 : 18;
+    const QString lineasEmpresa[] = {
+            albaran ? QString() : cfg.empresaNombrePersona,
+            albaran ? QString() : cfg.empresaCif,
+            albaran ? QString() : cfg.empresaDireccion,
+            albaran ? QString()
+                    : cfg.empresaCp + u' ' + cfg.empresaPoblacion + u' ' + cfg.empresaProvincia,
+            albaran ? QString() : cfg.empresaTelefono,
+    };
+    const char16_t *nombresEmpresa[]
+            = {u"lblPersona", u"lblCif", u"lblDireccion", u"lblPoblacion", u"lblTelefono"};
+    const double arribas[] = {48, 67, 86, 104, 123};
+    for (int i = 0; i < 5; ++i) {
+        ElementoInforme &e = b.anadir(nombrado(
+                elementoTexto(rectPx(x, arribas[i], 537 - x, 14), lineasEmpresa[i], arial(8)),
+                QString::fromUtf16(nombresEmpresa[i])));
+        e.unaLinea = true;
+    }
+
+    b.anadir(nombrado(elementoTexto(cajaTitulo, titulo, fuenteTitulo, Qt::AlignRight),
+                      u"lblTitulo"_s));
+
+    // Date and number.
+    b.anadir(nombrado(elementoRectangulo(rectPx(543, 43, 147, 57), px(2)), u"rectFecha"_s));
+    b.anadir(elementoTexto(rectPx(549, 51, 44, 14), u"FECHA:"_s, arial(8, true)));
+    b.anadir(nombrado(elementoTexto(rectPx(595, 49, 90, 16),
+                                    fechaCorta(cabecera.filas() > 0 ? cabecera.valor(0, u"fecha")
+                                                                    : QVariant()),
+                                    arial(10)),
+                      u"lblFecha"_s));
+    b.anadir(elementoTexto(rectPx(549, 76, 24, 14), u"Nº:"_s, arial(8, true)));
+    ElementoInforme &numero = b.anadir(nombrado(
+            elementoCampo(rectPx(575, 74, 112, 16), u"numero"_s, arial(10)), u"lblNumero"_s));
+    numero.unaLinea = true;
+
+    // The description grows the header (on every page) rather than running into the lines.
+    ElementoInforme &descripcion = b.anadir(
+            nombrado(elementoTexto(rectPx(9, 143, 637, 25),
+                                   albaran ? QString() : cfg.descripcionFactura.join(u'\n'),
+                                   arial(8, false, true)),
+                     u"lblDescripcion"_s));
+    descripcion.ajusteLinea = true;
+    descripcion.crece = true;
+    descripcion.visible = !albaran;
+
+    b.anadir(nombrado(elementoCalculado(rectPx(648, 156, 42, 11), valorPaginaDeTotal(), arial(6),
+                                        Qt::AlignRight),
+                      u"lblPagina"_s));
+    return b;
+}
+
+Banda bandaQr(const BloqueQrFactura &qr)
+{
+    const double leyenda = px(16);
+    Banda b {.tipo = TipoBanda::Titulo,
+             .nombre = u"bandaQr"_s,
+             .alto = leyenda + qr.lado + 2 * qr.margen};
+    ElementoInforme &texto = b.anadir(nombrado(
+            elementoTexto(QRectF(px(9), px(2), px(680), leyenda - px(2)), qr.leyenda, arial(8)),
+            u"lblLeyendaQr"_s));
+    texto.unaLinea = true;
+    const QRectF cuadro(px(9) + qr.margen, leyenda + qr.margen, qr.lado, qr.lado);
+    if (qr.ficheroImagen.isEmpty())
+        b.anadir(nombrado(elementoRectangulo(cuadro, px(1)), u"imgQr"_s));
+    else
+        b.anadir(nombrado(elementoImagen(cuadro, qr.ficheroImagen, ModoImagen::Estirada),
+                          u"imgQr"_s));
+    return b;
+}
+
+// A box with its caption in bold Arial 8 and its value in Arial 9 under it.
+void casilla(Banda &b, const QString &caption, const QString &columna, double x, double y,
+             double ancho, double alto)
+{
+    ElementoInforme &marco = b.anadir(elementoRectangulo(rectPx(x, y, ancho, alto), px(1)));
+    marco.nombre = u"rect"_s + columna;
+    b.anadir(elementoTexto(rectPx(x + 4, y + 2, ancho - 8, 13), caption, arial(8, true)));
+    ElementoInforme &valor = b.anadir(
+            elementoCampo(rectPx(x + 4, y + 16, ancho - 8, alto - 18), columna, arial(9)));
+    valor.unaLinea = true;
+}
+
+Banda bandaCliente()
+{
+    Banda b {.tipo = TipoBanda::Detalle, .nombre = u"cliente"_s, .alto = px(140)};
+    ElementoInforme &marco = b.anadir(elementoRectangulo(rectPx(6, 1, 684, 135), px(3)));
+    marco.estirar = true;
+    b.anadir(elementoTexto(rectPx(12, 7, 300, 19), u"DATOS DEL CLIENTE:"_s, arial(11, true)));
+    casilla(b, u"NOMBRE"_s, u"Cliente"_s, 10, 30, 415, 38);
+    // The tax number on the caption's line: its box is one line high.
+    b.anadir(nombrado(elementoRectangulo(rectPx(429, 30, 257, 21), px(1)), u"rectCLCIF"_s));
+    b.anadir(elementoTexto(rectPx(433, 34, 84, 13), u"C.I.F./N.I.F.:"_s, arial(8, true)));
+    ElementoInforme &cif = b.anadir(elementoCampo(rectPx(519, 33, 163, 15), u"CLCIF"_s, arial(9)));
+    cif.unaLinea = true;
+    casilla(b, u"POBLACIÓN"_s, u"CLPOBLACION"_s, 429, 53, 257, 37);
+    // The address over two lines; a longer one grows its box and the block.
+    ElementoInforme &rectDireccion = b.anadir(
+            nombrado(elementoRectangulo(rectPx(10, 74, 415, 58), px(1)), u"rectCLDIRECCION"_s));
+    rectDireccion.estirar = true;
+    b.anadir(elementoTexto(rectPx(14, 76, 400, 13), u"DIRECCIÓN"_s, arial(8, true)));
+    ElementoInforme &direccion
+            = b.anadir(elementoCampo(rectPx(14, 90, 405, 38), u"CLDIRECCION"_s, arial(9)));
+    direccion.ajusteLinea = true;
+    direccion.crece = true;
+    casilla(b, u"COD. POSTAL"_s, u"CLCP"_s, 429, 94, 80, 38);
+    casilla(b, u"PROVINCIA"_s, u"CLPROVINCIA"_s, 511, 94, 175, 38);
+    return b;
+}
+
+SeccionDatos seccionLineas(const TablaResultado &lineas)
+{
+    SeccionDatos s {.nombre = u"lineas"_s, .datos = &lineas, .repetirCabecera = true};
+    Banda titulos {
+            .tipo = TipoBanda::CabeceraColumnas, .nombre = u"titulosLineas"_s, .alto = px(23)};
+    titulos.anadir(elementoRectangulo(rectPx(0, 0, anchoBanda, 23), 0, QColor(192, 192, 192)));
+    const FuenteInforme negrita = arial(10, true);
+    titulos.anadir(elementoTexto(rectPx(5, 4, 70, 16), u"Nº PARTE"_s, negrita));
+    titulos.anadir(elementoTexto(rectPx(77, 4, 200, 16), u"CONCEPTO"_s, negrita));
+    titulos.anadir(elementoTexto(rectPx(418, 4, 86, 16), u"CANTIDAD"_s, negrita, Qt::AlignRight));
+    titulos.anadir(elementoTexto(rectPx(516, 4, 56, 16), u"PRECIO"_s, negrita));
+    titulos.anadir(elementoTexto(rectPx(574, 4, 52, 16), u"%Dto."_s, negrita));
+    titulos.anadir(elementoTexto(rectPx(629, 4, 66, 16), u"IMPORTE"_s, negrita));
+    s.cabeceraColumnas = std::move(titulos);
+
+    Banda linea {.tipo = TipoBanda::Detalle, .nombre = u"linea"_s, .alto = px(18)};
+    const FuenteInforme f = arial(8);
+    // A line without a work order shows no number.
+    ElementoInforme &parte = linea.anadir(elementoCalculado(
+            rectPx(5, 2, 60, 14),
+            [](const ContextoInforme &c) -> QString {
+                const QString n = c.campo(u"numeroparte");
+                return n == u"0"_s ? QString() : n;
+            },
+            f));
+    parte.nombre = u"numeroparte"_s;
+    parte.unaLinea = true;
+    ElementoInforme &concepto
+            = linea.anadir(elementoCampo(rectPx(80, 2, 329, 14), u"concepto"_s, f));
+    concepto.ajusteLinea = true;
+    concepto.crece = true;
+    const auto numero = [&](const QString &columna, double x, double ancho,
+                            const QString &formato) {
+        ElementoInforme &e = linea.anadir(elementoCalculado(
+                rectPx(x, 2, ancho, 14), numeroONada(columna, formato), f, Qt::AlignRight));
+        e.nombre = columna;
+        e.unaLinea = true;
+    };
+    numero(u"cantidad"_s, 438, 66, mascara);
+    numero(u"precio"_s, 508, 58, moneda);
+    numero(u"porcentajedto"_s, 571, 40, QString());
+    numero(u"importe"_s, 616, 73, moneda);
+    s.detalle = std::move(linea);
+    s.pie = Banda {.tipo = TipoBanda::PieDetalle, .nombre = u"finLineas"_s, .alto = px(16)};
+    return s;
+}
+
+Banda resumen(TipoDocumentoFactura tipo, const DatosConfiguracion &cfg)
+{
+    const bool albaran = tipo == TipoDocumentoFactura::Albaran;
+    const bool sinPie = cfg.ocultarPieFactura;
+    const bool sinObservacion = cfg.ocultarPieObservacion;
+    Banda b {.tipo = TipoBanda::Resumen,
+             .nombre = u"resumen"_s,
+             .alto = px(altoResumenFactura(sinPie, sinObservacion))};
+
+    const auto importe = [&](const QString &caption, const QString &columna, double x, double ancho,
+                             const QString &formato) {
+        b.anadir(nombrado(elementoTexto(rectPx(x, 18, ancho + 20, 14), caption, arial(8, true)),
+                          u"cap"_s + columna));
+        b.anadir(
+                nombrado(elementoRectangulo(rectPx(x, 34, ancho, 33), px(1)), u"rect"_s + columna));
+        ElementoInforme &v = b.anadir(elementoCalculado(rectPx(x + 3, 42, ancho - 7, 16),
+                                                        numeroONada(columna, formato), arial(9),
+                                                        Qt::AlignRight));
+        v.nombre = columna;
+        v.unaLinea = true;
+    };
+    importe(u"% Dto."_s, u"porcentajedescuento"_s, 9, 43, QString());
+    importe(u"Importe Dto."_s, u"importedescuento"_s, 55, 110, moneda);
+    // A delivery note shows no tax: the three amounts are left out, not covered.
+    if (!albaran) {
+        importe(u"Base imponible"_s, u"baseimponible"_s, 193, 116, moneda);
+        importe(u"% I.V.A."_s, u"porcentajeiva"_s, 338, 43, QString());
+        importe(u"Importe I.V.A."_s, u"importeiva"_s, 389, 130, moneda);
+    }
+    b.anadir(nombrado(elementoTexto(rectPx(542, 17, 150, 15), u"Importe total"_s, arial(9, true)),
+                      u"capimportetotal"_s));
+    b.anadir(nombrado(elementoRectangulo(rectPx(542, 34, 150, 33), px(1)), u"rectimportetotal"_s));
+    ElementoInforme &total = b.anadir(elementoCalculado(rectPx(545, 41, 124, 18),
+                                                        numeroONada(u"importetotal"_s, mascara),
+                                                        arial(11, true), Qt::AlignRight));
+    total.nombre = u"importetotal"_s;
+    total.unaLinea = true;
+    b.anadir(nombrado(elementoTexto(rectPx(673, 42, 15, 16), u"€"_s, arial(10, true)),
+                      u"lblEuro"_s));
+
+    // The company's remark, then the invoice's own footer.
+    if (!sinObservacion) {
+        b.anadir(nombrado(elementoRectangulo(rectPx(6, 73, 686, 30), px(1)),
+                          u"rectObservacionEmpresa"_s));
+        ElementoInforme &observacion = b.anadir(nombrado(
+                elementoTexto(rectPx(10, 79, 678, 18), cfg.empresaObservacion, arial(10, true)),
+                u"lblObservacionEmpresa"_s));
+        observacion.unaLinea = true;
+        observacion.visible = !cfg.empresaObservacion.isEmpty();
+    }
+    if (!sinPie) {
+        const double arriba = sinObservacion ? 74 : 118;
+        ElementoInforme &marco = b.anadir(nombrado(
+                elementoRectangulo(rectPx(6, arriba, 686, 42), px(1)), u"rectPieFactura"_s));
+        marco.estirar = true;
+        ElementoInforme &pie = b.anadir(
+                nombrado(elementoCampo(rectPx(10, arriba + 4, 678, 34), u"piefactura"_s, arial(8)),
+                         u"lblPieFactura"_s));
+        pie.ajusteLinea = true;
+        pie.crece = true;
+    }
+    return b;
+}
+
+Banda piePagina(TipoDocumentoFactura tipo, const DatosConfiguracion &cfg, bool conLogo)
+{
+    Banda b {.tipo = TipoBanda::PiePagina, .nombre = u"piePagina"_s, .alto = px(17)};
+    const double x = conLogo ? 236 : 18;
+    ElementoInforme &e = b.anadir(
+            nombrado(elementoTexto(rectPx(x, 1, 691 - x, 13),
+                                   tipo == TipoDocumentoFactura::Albaran ? QString()
+                                                                         : cfg.empresaInscripcion,
+                                   {.familia = u"Times New Roman"_s, .puntos = 7}, Qt::AlignRight),
+                     u"lblInscripcion"_s));
+    e.unaLinea = true;
+    return b;
+}
+
+} // namespace
+
+QString claveTipoDocumento(TipoDocumentoFactura tipo)
+{
+    switch (tipo) {
+    case TipoDocumentoFactura::Presupuesto:
+        return u"presupuesto"_s;
+    case TipoDocumentoFactura::Proforma:
+        return u"proforma"_s;
+    case TipoDocumentoFactura::Albaran:
+        return u"albaran"_s;
+    case TipoDocumentoFactura::Factura:
+        break;
+    }
+    return u"factura"_s;
+}
+
+QString tituloTipoDocumento(TipoDocumentoFactura tipo)
+{
+    switch (tipo) {
+    case TipoDocumentoFactura::Presupuesto:
+        return u"PRESUPUESTO"_s;
+    case TipoDocumentoFactura::Proforma:
+        return u"FACTURA PROFORMA"_s;
+    case TipoDocumentoFactura::Albaran:
+        return u"ALBARÁN"_s;
+    case TipoDocumentoFactura::Factura:
+        break;
+    }
+    return u"FACTURA"_s;
+}
+
+QString nombreDocumentoFactura(TipoDocumentoFactura tipo, const QString &numero)
+{
+    switch (tipo) {
+    case TipoDocumentoFactura::Presupuesto:
+        return u"Presupuesto "_s + numero;
+    case TipoDocumentoFactura::Proforma:
+        return u"Factura proforma "_s + numero;
+    case TipoDocumentoFactura::Albaran:
+        return u"Albarán "_s + numero;
+    case TipoDocumentoFactura::Factura:
+        break;
+    }
+    return u"Factura "_s + numero;
+}
+
+double altoResumenFactura(bool ocultarPieFactura, bool ocultarPieObservacion)
+{
+    if (ocultarPieFactura)
+        return ocultarPieObservacion ? 73 : 116;
+    return ocultarPieObservacion ? 154 : 165;
+}
+
+Informe informeFactura(TipoDocumentoFactura tipo, const TablaResultado &cabecera,
+                       const TablaResultado &lineas, const DatosConfiguracion &configuracion,
+                       const OpcionesInformeFactura &opciones)
+{
+    Informe informe;
+    informe.nombre = nombreDocumentoFactura(
+            tipo, cabecera.filas() > 0 ? cabecera.texto(0, u"numero") : QString());
+    informe.margenes = QMarginsF(12.7, 12.7, 12.7, 12.7);
+    informe.datos = &cabecera;
+
+    // The rules down both sides of the body, on every page.
+    const double alto = informe.areaImprimible().height();
+    informe.fondo.push_back(
+            nombrado(elementoLinea(QRectF(0, 0, px(2), alto), px(2)), u"reglaIzquierda"_s));
+    informe.fondo.push_back(nombrado(
+            elementoLinea(QRectF(px(anchoBanda - 2), 0, px(2), alto), px(2)), u"reglaDerecha"_s));
+
+    Banda cabeceraBanda = cabeceraPagina(tipo, cabecera, configuracion);
+    const bool conLogo = cabeceraBanda.elemento(u"imgLogo")->visible;
+    informe.cabeceraPagina = std::move(cabeceraBanda);
+    informe.cabeceraEnPrimeraPagina = true;
+    if (opciones.qr)
+        informe.titulo = bandaQr(*opciones.qr);
+    informe.secciones.push_back(
+            {.nombre = u"cliente"_s, .datos = &cabecera, .detalle = bandaCliente()});
+    informe.secciones.push_back(seccionLineas(lineas));
+    informe.resumen = resumen(tipo, configuracion);
+    informe.resumenAlPie = true;
+    informe.piePagina = piePagina(tipo, configuracion, conLogo);
+    return informe;
+}
