@@ -133,6 +133,14 @@ bool hayImpresoraPorDefecto()
     return crearImpresoraPorDefecto() != nullptr;
 }
 
+std::optional<QString> nombreImpresoraPorDefecto()
+{
+    const std::unique_ptr<QPrinter> impresora = crearImpresoraPorDefecto();
+    if (!impresora)
+        return std::nullopt;
+    return impresora->printerName();
+}
+
 bool imprimirDirecto(const ModeloPaginas &modelo)
 {
     const std::unique_ptr<QPrinter> impresora = crearImpresoraPorDefecto();

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QPrinter;
@@ -56,6 +57,8 @@ ImpresoraPorDefecto &impresoraPorDefecto();
 
 // Whether the system has a default printer (through impresoraPorDefecto()).
 [[nodiscard]] bool hayImpresoraPorDefecto();
+// The default printer's name; none when the system has no default printer.
+[[nodiscard]] std::optional<QString> nombreImpresoraPorDefecto();
 
 // Prints the report on the default printer without asking. Without a default printer the
 // warning "No hay impresora por defecto" is shown and nothing is printed. False when nothing

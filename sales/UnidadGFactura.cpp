@@ -21,7 +21,6 @@
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPrinter>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -380,8 +379,7 @@ void TformGFactura::chkCobradoClick(bool marcada)
 
 void TformGFactura::mostrarImpresora()
 {
-    const std::unique_ptr<QPrinter> impresora = impresoraPorDefecto()();
-    lblImpresora->setText(impresora ? impresora->printerName() : u"No hay impresora por defecto"_s);
+    lblImpresora->setText(nombreImpresoraPorDefecto().value_or(u"No hay impresora por defecto"_s));
 }
 
 bool TformGFactura::imprimir(TipoDocumentoFactura tipo, bool directo)

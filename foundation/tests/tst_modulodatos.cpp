@@ -70,6 +70,9 @@ void TstModuloDatos::consultasDeListaSeEjecutan()
     for (Consulta *c : md().consultasLista()) {
         if (c->conexion() != &md().bd)
             continue; // the fiscal years live on their own connection
+        // A statement of one record (a printed document) runs for some code.
+        if (c->sql().contains(u":pCodigo"_s))
+            c->parametros().poner(u"pCodigo"_s, 0);
         QVERIFY2(c->abrir(), qPrintable(c->sql() + u"\n" + c->error().texto));
         c->cerrar();
     }

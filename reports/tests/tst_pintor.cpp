@@ -41,6 +41,7 @@ private Q_SLOTS:
     void vistaPrevia();
     void guardarPdfDesdeVistaPrevia_data();
     void guardarPdfDesdeVistaPrevia();
+    void nombrePropuestoSinSeparadores();
     void mostrarVistaPreviaUsaLaPresentacion();
     void impresionDirecta_data();
     void impresionDirecta();
@@ -338,6 +339,22 @@ void TstPintor::guardarPdfDesdeVistaPrevia()
         QCOMPARE(paginas.size(), 1);
         QVERIFY(paginas[0].contains(u"Reparación número 5"_s));
     }
+}
+
+void TstPintor::nombrePropuestoSinSeparadores()
+{
+    QString propuesta;
+    elegirFicheroPdf() = [&](QWidget *, const QString &nombre) {
+        propuesta = nombre;
+        return QString();
+    };
+    const TablaResultado lineas = lineasFactura(1);
+    Informe informe = informeTresPaginas(lineas);
+    // An invoice number holds a "/": the proposal is one file, not a folder.
+    informe.nombre = u"Factura 0007A/2026: copia*"_s;
+    VistaPreviaInforme vista(maquetarInforme(informe));
+    vista.accionGuardarPdf()->trigger();
+    QCOMPARE(propuesta, carpeta_->filePath(u"Exportados/Factura 0007A-2026- copia-.pdf"_s));
 }
 
 void TstPintor::mostrarVistaPreviaUsaLaPresentacion()

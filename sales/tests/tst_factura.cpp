@@ -17,6 +17,7 @@
 #include "UnidadGFacturaLinea.h"
 #include "UnidadGSerie.h"
 #include "UnidadModuloDatos.h"
+#include "VistaPreviaInforme.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,8 +27,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -118,6 +121,13 @@ private Q_SLOTS:
     void zoom();
     void cabeceraRechazadaNoAbreLinea();
     void aceptarRechazadoSigueAbierta();
+    void barraImpresion();
+    void imprimirYMarcar_data();
+    void imprimirYMarcar();
+    void imprimirSinCif();
+    void imprimirSinImpresora();
+    void imprimirCabeceraRechazada();
+    void imprimirSinCliente();
 
 private:
     // A stored invoice of customer 2, series A, 16 % VAT; its code.
@@ -188,6 +198,8 @@ void TstFactura::init()
 void TstFactura::cleanup()
 {
     enLaLinea = nullptr;
+    presentacionVistaPrevia() = nullptr;
+    impresoraPorDefecto() = nullptr;
 }
 
 double TstFactura::stock(qint64 articulo)
@@ -1010,6 +1022,227 @@ void TstFactura::aceptarRechazadoSigueAbierta()
     QCOMPARE(texto(bd_.conexion(), u"SELECT numero FROM factura WHERE codigo = :p"_s,
                    {{u"p"_s, factura}}),
              u"0100A/2026"_s);
+}
+
+void TstFactura::barraImpresion()
+{
+    QTemporaryDir carpeta;
+    impresoraPorDefecto() = [&] {
+        auto p = std::make_unique<QPrinter>();
+        p->setOutputFormat(QPrinter::PdfFormat);
+        p->setOutputFileName(carpeta.filePath(u"salida.pdf"_s));
+        return p;
+    };
+    {
+        const auto d = crearVistaEdicion(u"TformGFactura"_s, {}, nullptr);
+        auto *v = qobject_cast<TformGFactura *>(d.get());
+        // The name the default printer gives (a file printer gives none).
+        QCOMPARE(v->etiquetaImpresora()->text(), impresoraPorDefecto()()->printerName());
+        const QList<std::pair<QString, QString>> botones {
+                {u"F"_s, u"Muestra una vista previa de la factura a imprimir"_s},
+                {u"F"_s, u"Imprime la factura directamente en la impresora por defecto"_s},
+                {u"Alb."_s, u"Muestra una vista previa del albarán a imprimir"_s},
+                {u"Pre."_s, u"Muestra una vista previa del presupuesto a imprimir"_s},
+                {u"Pro."_s, u"Muestra una vista previa de la factura proforma a imprimir"_s}};
+        for (const auto &[texto, ayuda] : botones) {
+            const auto todos = v->findChildren<QPushButton *>();
+            QVERIFY2(std::any_of(todos.begin(), todos.end(),
+                                 [&](QPushButton *b) {
+                                     return b->text() == texto && b->toolTip() == ayuda;
+                                 }),
+                     qPrintable(ayuda));
+        }
+    }
+    impresoraPorDefecto() = [] {
+        return std::unique_ptr<QPrinter>();
+    };
+    const auto d = crearVistaEdicion(u"TformGFactura"_s, {}, nullptr);
+    auto *v = qobject_cast<TformGFactura *>(d.get());
+    QCOMPARE(v->etiquetaImpresora()->text(), u"No hay impresora por defecto"_s);
+}
+
+void TstFactura::imprimirYMarcar_data()
+{
+    QTest::addColumn<TipoDocumentoFactura>("tipo");
+    QTest::addColumn<ModoVista>("modo");
+    QTest::addColumn<QString>("titulo");
+    QTest::newRow("factura, nueva")
+            << TipoDocumentoFactura::Factura << ModoVista::Nuevo << u"FACTURA"_s;
+    QTest::newRow("albarán") << TipoDocumentoFactura::Albaran << ModoVista::Modificar
+                             << u"ALBARÁN"_s;
+    QTest::newRow("presupuesto en zoom")
+            << TipoDocumentoFactura::Presupuesto << ModoVista::Zoom << u"PRESUPUESTO"_s;
+    QTest::newRow("proforma") << TipoDocumentoFactura::Proforma << ModoVista::Modificar
+                              << u"FACTURA PROFORMA"_s;
+}
+
+void TstFactura::imprimirYMarcar()
+{
+    QFETCH(TipoDocumentoFactura, tipo);
+    QFETCH(ModoVista, modo);
+    QFETCH(QString, titulo);
+    MensajesGrabados mensajes;
+    VERIFICAR_BD(bd_.conexion().ejecutar(u"UPDATE tercero SET cif = 'B11111111'"_s),
+                 bd_.conexion());
+    std::unique_ptr<QDialog> dialogo;
+    TformGFactura *vista = nullptr;
+    qint64 factura = 0;
+    if (modo == ModoVista::Nuevo) {
+        // Printed before it was validated: stored and numbered first.
+        dialogo = crearVistaEdicion(u"TformGFactura"_s, {}, nullptr);
+        vista = qobject_cast<TformGFactura *>(dialogo.get());
+        linea(vista, u"codigocliente"_s)->setText(u"2"_s);
+    } else {
+        std::unique_ptr<QDialog> nueva;
+        TformGFactura *v = nullptr;
+        factura = facturaGuardada(nueva, v);
+        QVERIFY(nuevaLineaMaterial(factura, 1, 2, 10, 0) > 0);
+        QVERIFY(nuevaLineaMaterial(factura, 2, 1, 20, 0) > 0);
+        dialogo = crearVistaEdicion(u"TformGFactura"_s, {modo, factura}, nullptr);
+        vista = qobject_cast<TformGFactura *>(dialogo.get());
+    }
+    QList<ModeloPaginas> vistas;
+    presentacionVistaPrevia() = [&](const ModeloPaginas &m, QWidget *) {
+        vistas.append(m);
+    };
+    QVERIFY(vista->imprimir(tipo, false));
+    QCOMPARE(mensajes.registros(), QList<MensajesGrabados::Registro>());
+    factura = vista->registro().codigo();
+    QVERIFY(factura > 0);
+    QCOMPARE(vistas.size(), 1);
+    const ModeloPaginas &m = vistas.front();
+    QCOMPARE(m.paginas[0].buscar(u"lblTitulo")->texto, titulo);
+    const QString numero = texto(bd_.conexion(), u"SELECT numero FROM factura WHERE codigo = :p"_s,
+                                 {{u"p"_s, factura}});
+    QVERIFY(!numero.isEmpty());
+    QCOMPARE(m.paginas[0].buscar(u"lblNumero")->texto, numero);
+    QCOMPARE(m.paginas[0].buscarTexto(u"Talleres Ruiz") != nullptr, true);
+    if (modo != ModoVista::Nuevo) {
+        // The lines in the order they were entered.
+        QCOMPARE(m.paginas[0].buscarTexto(u"Tornillo M6") != nullptr, true);
+        QVERIFY(m.paginas[0].buscarTexto(u"Tornillo M6")->caja.top()
+                < m.paginas[0].buscarTexto(u"Bomba de agua")->caja.top());
+    }
+    // Marked printed, stored and shown.
+    QCOMPARE(texto(bd_.conexion(), u"SELECT imprimida FROM factura WHERE codigo = :p"_s,
+                   {{u"p"_s, factura}}),
+             u"S"_s);
+    QVERIFY(vista->findChild<QCheckBox *>(u"imprimida"_s)->isChecked());
+    // A delivery note, then the invoice from the same window: all of it back.
+    vistas.clear();
+    QVERIFY(vista->imprimir(TipoDocumentoFactura::Albaran, false));
+    QVERIFY(vista->imprimir(TipoDocumentoFactura::Factura, false));
+    QCOMPARE(vistas.size(), 2);
+    QVERIFY(!vistas[0].paginas[0].buscar(u"baseimponible"));
+    QVERIFY(vistas[1].paginas[0].buscar(u"baseimponible"));
+    QCOMPARE(vistas[1].paginas[0].buscar(u"lblTitulo")->texto, u"FACTURA"_s);
+}
+
+void TstFactura::imprimirSinCif()
+{
+    MensajesGrabados mensajes;
+    std::unique_ptr<QDialog> dialogo;
+    TformGFactura *vista = nullptr;
+    const qint64 factura = facturaGuardada(dialogo, vista);
+    int vistas = 0;
+    presentacionVistaPrevia() = [&](const ModeloPaginas &, QWidget *) {
+        ++vistas;
+    };
+    mensajes.responder(false);
+    QVERIFY(!vista->imprimir(TipoDocumentoFactura::Factura, false));
+    QCOMPARE(mensajes.textos(Mensajes::Tipo::PreguntaSiNo),
+             QStringList {u"El cliente actual no tiene CIF ¿desea continuar con la impresión de "
+                          "la factura?"_s});
+    QCOMPARE(vistas, 0);
+    QCOMPARE(texto(bd_.conexion(), u"SELECT imprimida FROM factura WHERE codigo = :p"_s,
+                   {{u"p"_s, factura}}),
+             u"N"_s);
+    // The delivery note does not ask.
+    mensajes.limpiar();
+    QVERIFY(vista->imprimir(TipoDocumentoFactura::Albaran, false));
+    QCOMPARE(mensajes.registros(), QList<MensajesGrabados::Registro>());
+    QCOMPARE(vistas, 1);
+}
+
+void TstFactura::imprimirSinImpresora()
+{
+    MensajesGrabados mensajes;
+    VERIFICAR_BD(bd_.conexion().ejecutar(u"UPDATE tercero SET cif = 'B11111111'"_s),
+                 bd_.conexion());
+    std::unique_ptr<QDialog> dialogo;
+    TformGFactura *vista = nullptr;
+    const qint64 factura = facturaGuardada(dialogo, vista);
+    impresoraPorDefecto() = [] {
+        return std::unique_ptr<QPrinter>();
+    };
+    QVERIFY(!vista->imprimir(TipoDocumentoFactura::Factura, true));
+    QCOMPARE(mensajes.textos(Mensajes::Tipo::Aviso),
+             QStringList {u"No hay impresora por defecto"_s});
+    QCOMPARE(texto(bd_.conexion(), u"SELECT imprimida FROM factura WHERE codigo = :p"_s,
+                   {{u"p"_s, factura}}),
+             u"N"_s);
+    // With one, the job goes out and the invoice is marked.
+    QTemporaryDir carpeta;
+    const QString salida = carpeta.filePath(u"trabajo.pdf"_s);
+    impresoraPorDefecto() = [&] {
+        auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        p->setOutputFormat(QPrinter::PdfFormat);
+        p->setOutputFileName(salida);
+        return p;
+    };
+    QVERIFY(vista->imprimir(TipoDocumentoFactura::Factura, true));
+    QVERIFY(QFileInfo(salida).size() > 0);
+    QCOMPARE(texto(bd_.conexion(), u"SELECT imprimida FROM factura WHERE codigo = :p"_s,
+                   {{u"p"_s, factura}}),
+             u"S"_s);
+}
+
+void TstFactura::imprimirCabeceraRechazada()
+{
+    MensajesGrabados mensajes;
+    VERIFICAR_BD(bd_.conexion().ejecutar(
+                         u"INSERT INTO factura (numero, serie, codigocliente, fecha) VALUES "
+                         "('OCUPADO', 'A', 2, NOW())"_s),
+                 bd_.conexion());
+    std::unique_ptr<QDialog> dialogo;
+    TformGFactura *vista = nullptr;
+    const qint64 factura = facturaGuardada(dialogo, vista);
+    linea(vista, u"numero"_s)->setText(u"OCUPADO"_s);
+    int vistas = 0;
+    presentacionVistaPrevia() = [&](const ModeloPaginas &, QWidget *) {
+        ++vistas;
+    };
+    QVERIFY(!vista->imprimir(TipoDocumentoFactura::Albaran, false));
+    QCOMPARE(vistas, 0);
+    QCOMPARE(mensajes.textos(Mensajes::Tipo::Aviso),
+             QStringList {u"Ya existe una factura con este número."_s});
+    QCOMPARE(texto(bd_.conexion(), u"SELECT imprimida FROM factura WHERE codigo = :p"_s,
+                   {{u"p"_s, factura}}),
+             u"N"_s);
+}
+
+void TstFactura::imprimirSinCliente()
+{
+    MensajesGrabados mensajes;
+    std::unique_ptr<QDialog> dialogo;
+    TformGFactura *vista = nullptr;
+    const qint64 factura = facturaGuardada(dialogo, vista);
+    const auto ver = crearVistaEdicion(u"TformGFactura"_s, {ModoVista::Zoom, factura}, nullptr);
+    auto *v = qobject_cast<TformGFactura *>(ver.get());
+    // Another workstation deletes the customer meanwhile.
+    VERIFICAR_BD(bd_.conexion().ejecutar(u"DELETE FROM tercero WHERE codigo = 2"_s),
+                 bd_.conexion());
+    int vistas = 0;
+    presentacionVistaPrevia() = [&](const ModeloPaginas &, QWidget *) {
+        ++vistas;
+    };
+    QVERIFY(!v->imprimir(TipoDocumentoFactura::Albaran, false));
+    QCOMPARE(vistas, 0);
+    QCOMPARE(mensajes.textos(Mensajes::Tipo::Aviso),
+             QStringList {u"El registro seleccionado ya no existe."_s});
+    QCOMPARE(texto(bd_.conexion(), u"SELECT imprimida FROM factura WHERE codigo = :p"_s,
+                   {{u"p"_s, factura}}),
+             u"N"_s);
 }
 
 QTEST_MAIN(TstFactura)
