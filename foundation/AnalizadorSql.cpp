@@ -101,20 +101,52 @@ QStringList dividirScript(QStringView script)
     const qsizetype n = script.size();
     qsizetype inicio = 0;
     qsizetype i = 0;
+    // As the command-line client does: a line "DELIMITER $$" makes "$$" end the statements
+    // that follow (a trigger's body holds ";"), until another such line.
+    QString delimitador = QStringLiteral(";");
+    bool inicioLinea = true;
     auto cerrar = [&](qsizetype fin) {
         const QStringView trozo = script.mid(inicio, fin - inicio).trimmed();
         if (!trozo.isEmpty() && !soloComentarios(trozo))
             sentencias.append(trozo.toString());
     };
     while (i < n) {
+        if (inicioLinea) {
+            qsizetype j = i;
+            while (j < n && (script[j] == u' ' || script[j] == u'\t'))
+                ++j;
+            constexpr QLatin1StringView orden("DELIMITER");
+            if (script.mid(j).startsWith(orden, Qt::CaseInsensitive) && j + orden.size() < n
+                && (script[j + orden.size()] == u' ' || script[j + orden.size()] == u'\t')) {
+                qsizetype fin = script.indexOf(u'\n', j);
+                if (fin < 0)
+                    fin = n;
+                const QString nuevo
+                        = script.mid(j + orden.size(), fin - j - orden.size()).trimmed().toString();
+                if (!nuevo.isEmpty()) {
+                    cerrar(i);
+                    delimitador = nuevo;
+                    i = fin;
+                    inicio = fin;
+                    continue;
+                }
+            }
+            inicioLinea = false;
+        }
         const qsizetype l = longitudProtegida(script, i);
         if (l > 0) {
             i += l;
+            // A line comment ends with its line.
+            inicioLinea = script[i - 1] == u'\n';
             continue;
         }
-        if (script[i] == u';') {
+        if (script[i] == u'\n')
+            inicioLinea = true;
+        if (script.mid(i).startsWith(delimitador)) {
             cerrar(i);
-            inicio = i + 1;
+            i += delimitador.size();
+            inicio = i;
+            continue;
         }
         ++i;
     }

@@ -18,7 +18,8 @@ struct SentenciaConMarcadores
 SentenciaConMarcadores marcarParametros(QStringView sql);
 
 // Splits a script on ";" outside quotes and comments; statements are trimmed and empty
-// ones (only blanks or comments) are dropped.
+// ones (only blanks or comments) are dropped. A line "DELIMITER xx" makes "xx" the end of
+// the statements after it (for trigger bodies that hold ";"); the line itself is no statement.
 QStringList dividirScript(QStringView script);
 
 // The name quoted as an identifier (backticks, any backtick inside doubled), for the few names

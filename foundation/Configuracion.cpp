@@ -258,6 +258,7 @@ void cargarConfiguracion()
     d.empresaObservacion = leerIniCadena(empresa, u"Observación");
     d.empresaLogotipo = leerIniCadena(empresa, u"Logotipo");
     d.empresaLogotipoNombre = leerIniCadena(empresa, u"Logotipo Nombre");
+    d.verifactu = leerConfiguracionVerifactu(d.empresaCif, d.empresaNombre);
     d.descripcionFactura = leerDescripcionFactura();
 
     d.ficheroAdjuntoTamanoMaximo = leerIniEntero(u"Fichero Adjunto", u"Tamaño máximo", 2097152);
@@ -320,9 +321,9 @@ QString decodificarClave(QStringView texto, quint32 semilla)
 
 namespace {
 
-QString leerContrasenaCifrada(QStringView clave)
+QString leerContrasenaCifrada(QStringView clave, QStringView seccion = seccionBaseDatos)
 {
-    const QString guardada = leerIniCadena(seccionBaseDatos, clave);
+    const QString guardada = leerIniCadena(seccion, clave);
     if (!guardada.startsWith(prefijoContrasena))
         return guardada;
     const QStringView hexadecimal = QStringView(guardada).sliced(prefijoContrasena.size());
@@ -337,12 +338,13 @@ QString leerContrasenaCifrada(QStringView clave)
     return decodificarClave(desdeWindows1252(bytes), semillaClave);
 }
 
-bool escribirContrasenaCifrada(QStringView clave, const QString &contrasena)
+bool escribirContrasenaCifrada(QStringView clave, const QString &contrasena,
+                               QStringView seccion = seccionBaseDatos)
 {
     if (contrasena.isEmpty())
-        return escribirIniCadena(seccionBaseDatos, clave, QString());
+        return escribirIniCadena(seccion, clave, QString());
     const QByteArray bytes = aWindows1252(codificarClave(contrasena, semillaClave));
-    return escribirIniCadena(seccionBaseDatos, clave,
+    return escribirIniCadena(seccion, clave,
                              prefijoContrasena + QString::fromLatin1(bytes.toHex().toUpper()));
 }
 
@@ -350,6 +352,31 @@ constexpr auto claveUsuarioLectura = u"Tipo BD MySQL - Usuario lectura";
 constexpr auto claveContrasenaLectura = u"Tipo BD MySQL - Contraseña lectura";
 
 } // namespace
+
+ConfiguracionVerifactu leerConfiguracionVerifactu(const QString &nifEmpresa,
+                                                  const QString &nombreEmpresa)
+{
+    ConfiguracionVerifactu v;
+    v.activo = leerIniBool(seccionVerifactu, u"Activo", false);
+    v.nif = leerIniCadena(seccionVerifactu, u"NIF", nifEmpresa).trimmed().toUpper();
+    v.nombre = leerIniCadena(seccionVerifactu, u"Nombre", nombreEmpresa).trimmed();
+    v.modalidadVerifactu = leerIniCadena(seccionVerifactu, u"Modalidad", u"VERI*FACTU"_s)
+                                   .trimmed()
+                                   .compare(u"No VERI*FACTU"_s, Qt::CaseInsensitive)
+            != 0;
+    v.direccionServicio = leerIniCadena(seccionVerifactu, u"Dirección servicio",
+                                        QString::fromLatin1(direccionServicioPruebas));
+    v.certificado = leerIniCadena(seccionVerifactu, u"Certificado");
+    v.contrasenaCertificado = leerContrasenaCifrada(u"Contraseña certificado", seccionVerifactu);
+    v.productorNombre = leerIniCadena(seccionVerifactu, u"Productor - Nombre", v.nombre).trimmed();
+    v.productorNif = leerIniCadena(seccionVerifactu, u"Productor - NIF", v.nif).trimmed().toUpper();
+    return v;
+}
+
+bool escribirContrasenaCertificado(const QString &contrasena)
+{
+    return escribirContrasenaCifrada(u"Contraseña certificado", contrasena, seccionVerifactu);
+}
 
 QString leerContrasenaBD()
 {

@@ -74,6 +74,32 @@ struct EsperasBD
 };
 [[nodiscard]] EsperasBD leerEsperasBD();
 
+// The invoice records for the tax agency (section "VERI*FACTU"). Off by default: then nothing
+// of it changes what the program does.
+struct ConfiguracionVerifactu
+{
+    bool activo = false; // "Activo"
+    QString nif; // "NIF": the issuer; default the company's "CIF"
+    QString nombre; // "Nombre": default the company's "Nombre"
+    bool modalidadVerifactu = true; // "Modalidad": "VERI*FACTU" (sent) or "No VERI*FACTU"
+    QString direccionServicio; // "Dirección servicio": the agency's endpoint (test one by default)
+    QString certificado; // "Certificado": PKCS#12 file
+    QString contrasenaCertificado; // "Contraseña certificado", stored scrambled
+    QString productorNombre; // "Productor - Nombre": who makes the software; default nombre
+    QString productorNif; // "Productor - NIF": default nif
+};
+
+// The agency's test endpoint, the default of "Dirección servicio".
+inline constexpr const char *direccionServicioPruebas
+        = "https://prewww1.aeat.es/wlpl/TIKE-CONT/ws/SistemaFacturacion/VerifactuSOAP";
+inline constexpr auto seccionVerifactu = u"VERI*FACTU";
+
+// Reads the section "VERI*FACTU", with the company's tax number and name as defaults.
+[[nodiscard]] ConfiguracionVerifactu leerConfiguracionVerifactu(const QString &nifEmpresa,
+                                                                const QString &nombreEmpresa);
+// Stores the certificate's password scrambled as the database's; false as escribirIniCadena.
+[[nodiscard]] bool escribirContrasenaCertificado(const QString &contrasena);
+
 // Settings kept in memory by cargarConfiguracion(), one field per loaded key, named after it.
 // Empty (texts empty, numbers 0, flags false) until the first load.
 struct DatosConfiguracion
@@ -140,6 +166,9 @@ struct DatosConfiguracion
     bool ocultarPieFactura = false;
     bool ocultarPieObservacion = false;
     QString seriePorDefecto;
+
+    // "VERI*FACTU"
+    ConfiguracionVerifactu verifactu;
 
     // "Servidor email"
     QString emailServidor;

@@ -140,6 +140,15 @@ ElementoInforme elementoCodigoBarras(QPointF origen, const QString &codigo, doub
     return e;
 }
 
+ElementoInforme elementoCodigoQr(const QRectF &caja, const QString &texto)
+{
+    ElementoInforme e;
+    e.tipo = TipoElemento::CodigoQr;
+    e.caja = caja;
+    e.texto = texto;
+    return e;
+}
+
 ValorInforme valorPagina()
 {
     return [](const ContextoInforme &c) {

@@ -72,7 +72,7 @@ struct ContextoInforme
 // Computes the text of an element. Lambdas that join texts must return QString explicitly.
 using ValorInforme = std::function<QString(const ContextoInforme &)>;
 
-enum class TipoElemento { Texto, Linea, Rectangulo, Imagen, CodigoBarras };
+enum class TipoElemento { Texto, Linea, Rectangulo, Imagen, CodigoBarras, CodigoQr };
 
 // How a picture fills its box: at its pixel size taken as 96-dpi pixels from the box's
 // top-left corner (the box takes that size), scaled to fit keeping its proportions, or
@@ -108,6 +108,8 @@ struct Bordes
 //    `anchoModulo` wide, in the article drawing's geometry measured in modules from the box's
 //    top-left corner: module i at x = 11 + i, bars from y = 10 to 50 and guard bars to 55,
 //    digits under the bars from y = 50. A code that cannot be encoded is not drawn.
+//  - CodigoQr: `texto` as a QR symbol (error correction level M) filling the square box, each
+//    module a sharp square; the quiet zone is the caller's room around the box.
 struct ElementoInforme
 {
     TipoElemento tipo = TipoElemento::Texto;
@@ -157,6 +159,9 @@ struct ElementoInforme
 // modules of margin on each side, by 67 modules.
 [[nodiscard]] ElementoInforme elementoCodigoBarras(QPointF origen, const QString &codigo,
                                                    double anchoModulo = px(1));
+
+// A QR symbol of `texto` in the square box.
+[[nodiscard]] ElementoInforme elementoCodigoQr(const QRectF &caja, const QString &texto);
 
 // Values for page numbers: "2", "3" and "2/3".
 [[nodiscard]] ValorInforme valorPagina();

@@ -159,20 +159,27 @@ Banda cabeceraPagina(TipoDocumentoFactura tipo, const TablaResultado &cabecera,
 
 Banda bandaQr(const BloqueQrFactura &qr)
 {
-    const double leyenda = px(16);
+    const double linea = px(16);
+    const double pie = qr.pie.isEmpty() ? 0 : linea;
     Banda b {.tipo = TipoBanda::Titulo,
              .nombre = u"bandaQr"_s,
-             .alto = leyenda + qr.lado + 2 * qr.margen};
+             .alto = linea + qr.lado + 2 * qr.margen + pie};
     ElementoInforme &texto = b.anadir(nombrado(
-            elementoTexto(QRectF(px(9), px(2), px(680), leyenda - px(2)), qr.leyenda, arial(8)),
+            elementoTexto(QRectF(px(9), px(2), px(680), linea - px(2)), qr.leyenda, arial(8)),
             u"lblLeyendaQr"_s));
     texto.unaLinea = true;
-    const QRectF cuadro(px(9) + qr.margen, leyenda + qr.margen, qr.lado, qr.lado);
-    if (qr.ficheroImagen.isEmpty())
+    const QRectF cuadro(px(9) + qr.margen, linea + qr.margen, qr.lado, qr.lado);
+    if (qr.texto.isEmpty())
         b.anadir(nombrado(elementoRectangulo(cuadro, px(1)), u"imgQr"_s));
     else
-        b.anadir(nombrado(elementoImagen(cuadro, qr.ficheroImagen, ModoImagen::Estirada),
-                          u"imgQr"_s));
+        b.anadir(nombrado(elementoCodigoQr(cuadro, qr.texto), u"imgQr"_s));
+    if (!qr.pie.isEmpty()) {
+        ElementoInforme &debajo = b.anadir(
+                nombrado(elementoTexto(QRectF(px(9), cuadro.bottom() + qr.margen, px(680), linea),
+                                       qr.pie, arial(8, true)),
+                         u"lblPieQr"_s));
+        debajo.unaLinea = true;
+    }
     return b;
 }
 

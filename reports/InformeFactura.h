@@ -25,13 +25,14 @@ enum class TipoDocumentoFactura { Factura, Presupuesto, Proforma, Albaran };
 [[nodiscard]] QString nombreDocumentoFactura(TipoDocumentoFactura tipo, const QString &numero);
 
 // The tax authority's block on the first page, between the page header and the customer block:
-// a caption line, then a square picture with its quiet zone around it.
+// a caption line, the QR code with its quiet zone around it, and a line under it.
 struct BloqueQrFactura
 {
-    QString leyenda; // the caption line above the code
-    QString ficheroImagen; // the code's picture; empty: a placeholder square
+    QString leyenda; // the caption line above the code: "QR tributario:"
+    QString texto; // what the code holds; empty: a placeholder square
+    QString pie; // the line under the code ("VERI*FACTU"); empty: none
     double lado = 35; // mm, 30 to 40
-    double margen = 2; // mm of quiet zone on each side
+    double margen = 4; // mm of quiet zone on each side, at least 2
 };
 
 struct OpcionesInformeFactura

@@ -130,6 +130,11 @@ BandaPreparada preparar(const std::vector<ElementoInforme> &elementos, double al
             p.lineas = {p.texto};
             break;
         }
+        case TipoElemento::CodigoQr:
+            if (p.texto.isEmpty())
+                continue;
+            p.lineas = {p.texto};
+            break;
         case TipoElemento::Linea:
         case TipoElemento::Rectangulo:
             break;

@@ -4,7 +4,8 @@ QStringList PaginaInforme::textos() const
 {
     QStringList lista;
     for (const ElementoPagina &e : elementos) {
-        if (e.tipo == TipoElemento::Texto || e.tipo == TipoElemento::CodigoBarras)
+        if (e.tipo == TipoElemento::Texto || e.tipo == TipoElemento::CodigoBarras
+            || e.tipo == TipoElemento::CodigoQr)
             lista << e.texto;
     }
     return lista;

@@ -9,6 +9,8 @@
 #include <QPdfWriter>
 #include <QPrinter>
 
+#include <qrencode.h>
+
 #include <cmath>
 
 namespace {
@@ -120,6 +122,9 @@ void PintorInforme::pintarElemento(const ElementoPagina &e)
     case TipoElemento::CodigoBarras:
         pintarCodigoBarras(e);
         break;
+    case TipoElemento::CodigoQr:
+        pintarCodigoQr(e);
+        break;
     }
     pintor_.restore();
 }
@@ -169,6 +174,38 @@ void PintorInforme::pintarTexto(const ElementoPagina &e)
                          horizontal | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, linea);
         y += alto;
     }
+}
+
+void PintorInforme::pintarCodigoQr(const ElementoPagina &e)
+{
+    const QByteArray texto = e.texto.toUtf8();
+    QRcode *codigo = QRcode_encodeString8bit(texto.constData(), 0, QR_ECLEVEL_M);
+    if (!codigo)
+        return;
+    const int n = codigo->width;
+    const double lado = std::min(e.caja.width(), e.caja.height());
+    // Module edges on whole device pixels, each row's dark runs as one rectangle: sharp at any
+    // resolution, never a scaled picture.
+    const auto borde = [&](int modulos) {
+        return std::round(x(lado * modulos / n));
+    };
+    const double ox = std::round(x(e.caja.left()));
+    const double oy = std::round(x(e.caja.top()));
+    pintor_.setRenderHint(QPainter::Antialiasing, false);
+    for (int fila = 0; fila < n; ++fila) {
+        for (int i = 0; i < n;) {
+            const bool oscuro = codigo->data[fila * n + i] & 1;
+            int j = i + 1;
+            while (j < n && bool(codigo->data[fila * n + j] & 1) == oscuro)
+                ++j;
+            if (oscuro)
+                pintor_.fillRect(QRectF(ox + borde(i), oy + borde(fila), borde(j) - borde(i),
+                                        borde(fila + 1) - borde(fila)),
+                                 e.color);
+            i = j;
+        }
+    }
+    QRcode_free(codigo);
 }
 
 void PintorInforme::pintarCodigoBarras(const ElementoPagina &e)

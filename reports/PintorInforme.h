@@ -29,6 +29,7 @@ private:
     void pintarLados(const QRectF &caja, const Bordes &lados, const QColor &color, double grosor);
     void pintarTexto(const ElementoPagina &e);
     void pintarCodigoBarras(const ElementoPagina &e);
+    void pintarCodigoQr(const ElementoPagina &e);
 
     QPainter &pintor_;
     double escala_; // device pixels per mm

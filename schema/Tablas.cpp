@@ -817,6 +817,44 @@ constexpr Columna columnasProyectoDetalle[] = {
         fecham,
 };
 
+// Invoice records for the tax agency: written once by the program, never changed.
+constexpr Columna columnasRegistroFacturacion[] = {
+        clave,
+        {"tipo", Texto, 10, true, "Tipo", ""},
+        {"codigofactura", Entero64, 0, false, "Cód. factura", ""},
+        {"nifemisor", Texto, 9, true, "NIF emisor", ""},
+        {"numserie", Texto, 60, true, "Nº factura", ""},
+        {"fechaexpedicion", Fecha, 0, true, "Fecha expedición", ""},
+        {"tipofactura", Texto, 2, false, "Tipo factura", ""},
+        {"subsanacion", Texto, 1, false, "Subsanación", ""},
+        {"tipoimpositivo", Real, 0, false, "% IVA", ""},
+        {"baseimponible", Real, 0, false, "Base imponible", formatoMoneda},
+        {"cuotarepercutida", Real, 0, false, "Cuota repercutida", formatoMoneda},
+        {"cuotatotal", Real, 0, false, "Cuota total", formatoMoneda},
+        {"importetotal", Real, 0, false, "Importe total", formatoMoneda},
+        {"huellaanterior", Texto, 64, false, "Huella anterior", ""},
+        {"momento", Texto, 25, true, "Momento", ""},
+        {"huella", Texto, 64, true, "Huella", ""},
+        {"xml", TextoLargo, 0, true, "XML", ""},
+        {"estado", Texto, 25, true, "Estado", ""},
+        {"codigorespuesta", Texto, 10, false, "Cód. respuesta", ""},
+        {"descripcionrespuesta", TextoLargo, 0, false, "Respuesta", ""},
+        {"csv", Texto, 64, false, "CSV", ""},
+        {"fechaenvio", FechaHora, 0, false, "Fecha envío", ""},
+        codusuarioa,
+        fechaa,
+};
+
+// The last record of each issuer's chain.
+constexpr Columna columnasCadenaFacturacion[] = {
+        {"nifemisor", Texto, 9, true, "NIF emisor", ""},
+        {"codigoregistro", Entero64, 0, false, "Cód. registro", ""},
+        {"numserie", Texto, 60, false, "Nº factura", ""},
+        {"fechaexpedicion", Fecha, 0, false, "Fecha expedición", ""},
+        {"huella", Texto, 64, false, "Huella", ""},
+        {"momento", Texto, 25, false, "Momento", ""},
+};
+
 // Every table, in the order of the script. Only the tables with a unique key carry a
 // message of their own.
 constexpr Tabla todas[] = {
@@ -863,6 +901,9 @@ constexpr Tabla todas[] = {
         {"nota", columnasNota, ""},
         {"proyecto", columnasProyecto, ""},
         {"proyectodetalle", columnasProyectoDetalle, ""},
+        {"registrofacturacion", columnasRegistroFacturacion,
+         "Ya existe un registro de facturación con esta huella."},
+        {"cadenafacturacion", columnasCadenaFacturacion, ""},
 };
 
 } // namespace

@@ -11,8 +11,9 @@
 -- without case or accents, so Marca and MARCA collide.
 --
 -- This file is run both by the mariadb client and by the script runner of the program,
--- which splits it on semicolons outside quotes and comments. Keep it to one plain
--- statement per table, without DELIMITER or stored routines, and keep semicolons and
+-- which splits it on semicolons outside quotes and comments and, like the client, takes a
+-- line DELIMITER xx as the end of statements from there on. Keep it to one plain
+-- statement per table (DELIMITER only around trigger bodies), and keep semicolons and
 -- quotes out of the comments.
 
 -- ======================================================================================
@@ -803,3 +804,82 @@ CREATE TABLE IF NOT EXISTS proyectodetalle (
   fechaa datetime,
   fecham datetime
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_spanish_ci;
+
+-- ======================================================================================
+-- Invoice records for the tax agency
+-- ======================================================================================
+
+-- One row per invoice record, in the order they were made: tipo alta or anulacion, the
+-- invoice it records, the fields its fingerprint is computed from, the fingerprint of the
+-- record before it in the chain of its issuer, the moment it was made with the offset of
+-- its time zone, its XML, and how the agency answered when it was sent. Rows are never
+-- changed or deleted: the triggers below refuse it, whoever asks.
+CREATE TABLE IF NOT EXISTS registrofacturacion (
+  codigo bigint NOT NULL AUTO_INCREMENT PRIMARY KEY,
+  tipo varchar(10) NOT NULL,
+  codigofactura bigint,
+  nifemisor varchar(9) NOT NULL,
+  numserie varchar(60) NOT NULL,
+  fechaexpedicion date NOT NULL,
+  tipofactura varchar(2),
+  subsanacion varchar(1),
+  tipoimpositivo double,
+  baseimponible double,
+  cuotarepercutida double,
+  cuotatotal double,
+  importetotal double,
+  huellaanterior varchar(64),
+  momento varchar(25) NOT NULL,
+  huella varchar(64) NOT NULL,
+  xml mediumtext NOT NULL,
+  estado varchar(25) NOT NULL,
+  codigorespuesta varchar(10),
+  descripcionrespuesta text,
+  csv varchar(64),
+  fechaenvio datetime,
+  codusuarioa bigint,
+  fechaa datetime,
+  UNIQUE KEY registrofacturacion_huella (huella)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_spanish_ci;
+
+CREATE INDEX IF NOT EXISTS registrofacturacion_codigofactura ON registrofacturacion (codigofactura);
+
+-- The head of the chain of each issuer: its last record. Locked while a record is made, so
+-- that two workstations never chain to the same record.
+CREATE TABLE IF NOT EXISTS cadenafacturacion (
+  nifemisor varchar(9) NOT NULL PRIMARY KEY,
+  codigoregistro bigint,
+  numserie varchar(60),
+  fechaexpedicion date,
+  huella varchar(64),
+  momento varchar(25)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_spanish_ci;
+
+DELIMITER $$
+
+-- Only the answer of the agency may be written on a record afterwards.
+CREATE TRIGGER IF NOT EXISTS registrofacturacion_sin_cambios BEFORE UPDATE ON registrofacturacion
+FOR EACH ROW
+BEGIN
+  IF NOT (NEW.codigo <=> OLD.codigo AND NEW.tipo <=> OLD.tipo
+          AND NEW.codigofactura <=> OLD.codigofactura AND NEW.nifemisor <=> OLD.nifemisor
+          AND NEW.numserie <=> OLD.numserie AND NEW.fechaexpedicion <=> OLD.fechaexpedicion
+          AND NEW.tipofactura <=> OLD.tipofactura AND NEW.subsanacion <=> OLD.subsanacion
+          AND NEW.tipoimpositivo <=> OLD.tipoimpositivo
+          AND NEW.baseimponible <=> OLD.baseimponible
+          AND NEW.cuotarepercutida <=> OLD.cuotarepercutida
+          AND NEW.cuotatotal <=> OLD.cuotatotal AND NEW.importetotal <=> OLD.importetotal
+          AND NEW.huellaanterior <=> OLD.huellaanterior AND NEW.momento <=> OLD.momento
+          AND NEW.huella <=> OLD.huella AND NEW.xml <=> OLD.xml
+          AND NEW.codusuarioa <=> OLD.codusuarioa AND NEW.fechaa <=> OLD.fechaa) THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Un registro de facturación no se puede modificar.';
+  END IF;
+END$$
+
+CREATE TRIGGER IF NOT EXISTS registrofacturacion_sin_borrado BEFORE DELETE ON registrofacturacion
+FOR EACH ROW
+BEGIN
+  SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Un registro de facturación no se puede eliminar.';
+END$$
+
+DELIMITER ;

@@ -70,6 +70,16 @@ void TstAnalizadorSql::dividirScript_data()
             << QStringList {u"-- uno; dos\nSELECT 1"_qs, u"/* a;b */ SELECT 2"_qs};
     QTest::newRow("solo comentarios y blancos") << u" ;\n-- nada;\n ; "_qs << QStringList {};
     QTest::newRow("sin punto y coma final") << u"SELECT 1"_qs << QStringList {u"SELECT 1"_qs};
+    QTest::newRow("delimitador de disparador")
+            << u"SELECT 1;\nDELIMITER $$\nCREATE TRIGGER t BEFORE DELETE ON a FOR EACH ROW "
+               "BEGIN SIGNAL SQLSTATE '45000'; END$$\ndelimiter ;\nSELECT 2;"_qs
+            << QStringList {u"SELECT 1"_qs,
+                            u"CREATE TRIGGER t BEFORE DELETE ON a FOR EACH ROW BEGIN SIGNAL "
+                            "SQLSTATE '45000'; END"_qs,
+                            u"SELECT 2"_qs};
+    QTest::newRow("la palabra en un literal no cambia nada")
+            << u"INSERT INTO a VALUES ('\nDELIMITER $$'); SELECT 1"_qs
+            << QStringList {u"INSERT INTO a VALUES ('\nDELIMITER $$')"_qs, u"SELECT 1"_qs};
 }
 
 void TstAnalizadorSql::dividirScript()

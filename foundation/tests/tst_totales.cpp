@@ -1,3 +1,4 @@
+#include "Configuracion.h"
 #include "TotalesDocumento.h"
 
 #include <QTest>
@@ -18,6 +19,8 @@ private Q_SLOTS:
     void totales();
     void importeLinea_data();
     void importeLinea();
+    void ivaSobreBaseDescontada_data();
+    void ivaSobreBaseDescontada();
 };
 
 void TstTotales::totales_data()
@@ -56,6 +59,32 @@ void TstTotales::totales()
     QTEST(t.importeIva, "importeIva");
     QTEST(t.importeDescuento, "importeDescuento");
     QTEST(t.importeTotal, "total");
+}
+
+void TstTotales::ivaSobreBaseDescontada_data()
+{
+    QTest::addColumn<bool>("registros");
+    QTest::addColumn<double>("importeIva");
+    QTest::addColumn<double>("total");
+    // 100 at 16 % with 10 % off: the program's own rule, and the one the tax agency checks.
+    QTest::newRow("sin registros para Hacienda") << false << 16.0 << 106.0;
+    QTest::newRow("con registros para Hacienda") << true << 14.4 << 104.4;
+}
+
+void TstTotales::ivaSobreBaseDescontada()
+{
+    QFETCH(bool, registros);
+    datosConfiguracion().verifactu.activo = registros;
+    const Importes importes {100.0};
+    const TotalesDocumento t = calcularTotales(importes, 16.0, 10.0);
+    datosConfiguracion().verifactu.activo = false;
+    QCOMPARE(t.baseImponible, 100.0);
+    QCOMPARE(t.importeDescuento, 10.0);
+    QTEST(t.importeIva, "importeIva");
+    QTEST(t.importeTotal, "total");
+    // The rule can also be asked for whatever the setting.
+    QCOMPARE(calcularTotales(100.0, 16.0, 10.0, BaseIva::Descontada).importeIva, 14.4);
+    QCOMPARE(calcularTotales(100.0, 16.0, 10.0, BaseIva::Bruta).importeIva, 16.0);
 }
 
 void TstTotales::importeLinea_data()

@@ -31,6 +31,7 @@ private Q_SLOTS:
     void conceptoLargoPasaEntero();
     void descripcionYLogoGrandes();
     void bloqueQr();
+    void codigoQrSeLee();
     void pdfPorTipo_data();
     void pdfPorTipo();
 
@@ -509,7 +510,7 @@ void TstInformeFactura::bloqueQr()
     const DatosConfiguracion cfg = configuracion(true);
     const ModeloPaginas sin = maquetarInforme(informeFactura(Tipo::Factura, c, l, cfg));
     OpcionesInformeFactura opciones;
-    opciones.qr = BloqueQrFactura {.leyenda = u"QR tributario:"_s, .ficheroImagen = {}};
+    opciones.qr = BloqueQrFactura {.leyenda = u"QR tributario:"_s, .texto = {}, .pie = {}};
     const ModeloPaginas con = maquetarInforme(informeFactura(Tipo::Factura, c, l, cfg, opciones));
     QCOMPARE(sin.paginas[0].bandasDe(TipoBanda::Titulo).size(), size_t(0));
     // On page 1 only, between the page header and the customer.
@@ -533,6 +534,43 @@ void TstInformeFactura::bloqueQr()
     QCOMPARE(con.paginas.back().bandasDe(TipoBanda::Resumen).size(), size_t(1));
     QString fallo;
     QVERIFY2(sinSolapes(con, fallo), qPrintable(fallo));
+}
+
+void TstInformeFactura::codigoQrSeLee()
+{
+    QUENVALIA_HERRAMIENTA(zbarimg, "zbarimg");
+    QUENVALIA_HERRAMIENTA(pdftoppm, "pdftoppm");
+    const QString url = u"https://www2.agenciatributaria.gob.es/wlpl/TIKE-CONT/ValidarQR?nif="
+                        "89890001K&numserie=0007A%2F2026&fecha=01-03-2026&importe=1339.43"_s;
+    OpcionesInformeFactura opciones;
+    opciones.qr = BloqueQrFactura {
+            .leyenda = u"QR tributario:"_s, .texto = url, .pie = u"VERI*FACTU"_s};
+    const TablaResultado c = cabecera();
+    const TablaResultado l = lineasSencillas(3);
+    const ModeloPaginas m
+            = maquetarInforme(informeFactura(Tipo::Factura, c, l, configuracion(true), opciones));
+    const ElementoPagina *qr = buscar(m, u"imgQr");
+    QVERIFY(qr);
+    QCOMPARE(qr->tipo, TipoElemento::CodigoQr);
+    QVERIFY(qr->caja.width() >= 30 && qr->caja.width() <= 40);
+    QCOMPARE(qr->caja.width(), qr->caja.height());
+    QCOMPARE(buscar(m, u"lblLeyendaQr")->texto, u"QR tributario:"_s);
+    const ElementoPagina *pie = buscar(m, u"lblPieQr");
+    QCOMPARE(pie->texto, u"VERI*FACTU"_s);
+    QVERIFY(pie->caja.top() > qr->caja.bottom());
+    // Printed, then read back from the page as a phone would.
+    const QString pdf = carpeta_.filePath(u"qr.pdf"_s);
+    QVERIFY(guardarPdf(m, pdf));
+    QByteArray salida;
+    QVERIFY(ejecutarHerramienta(pdftoppm,
+                                {u"-r"_s, u"300"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, u"-png"_s,
+                                 pdf, carpeta_.filePath(u"qr"_s)},
+                                salida));
+    QVERIFY(ejecutarHerramienta(zbarimg, {u"--raw"_s, u"-q"_s, carpeta_.filePath(u"qr-1.png"_s)},
+                                salida));
+    QCOMPARE(QString::fromUtf8(salida).trimmed(), url);
+    QString fallo;
+    QVERIFY2(sinSolapes(m, fallo), qPrintable(fallo));
 }
 
 void TstInformeFactura::pdfPorTipo_data()

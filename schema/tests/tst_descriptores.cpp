@@ -44,9 +44,47 @@ QString leerFichero(const QString &nombre)
     return QString::fromUtf8(fichero.readAll());
 }
 
+QStringList separarPorPuntoYComa(const QString &texto);
+
 // The statements as the program's script runner sees them: split on ";" outside quotes and
-// comments, comments dropped, blank pieces left out.
+// comments, comments dropped, blank pieces left out; a line "DELIMITER xx" makes "xx" the end
+// of the statements after it (trigger bodies).
 QStringList separarSentencias(const QString &texto)
+{
+    QStringList sentencias;
+    QString delimitador = u";"_s;
+    QString tramo;
+    const auto cerrarTramo = [&] {
+        if (delimitador == u";"_s) {
+            sentencias << separarPorPuntoYComa(tramo);
+        } else {
+            for (const QString &trozo : tramo.split(delimitador)) {
+                // Comments before a trigger go with it; only its statement counts.
+                QStringList lineas;
+                for (const QString &l : trozo.split(u'\n')) {
+                    if (!l.trimmed().startsWith(u"--"_s))
+                        lineas << l;
+                }
+                const QString sentencia = lineas.join(u'\n').trimmed();
+                if (!sentencia.isEmpty())
+                    sentencias << sentencia;
+            }
+        }
+        tramo.clear();
+    };
+    for (const QString &linea : texto.split(u'\n')) {
+        if (linea.trimmed().startsWith(u"DELIMITER "_s, Qt::CaseInsensitive)) {
+            cerrarTramo();
+            delimitador = linea.trimmed().mid(10).trimmed();
+            continue;
+        }
+        tramo += linea + u'\n';
+    }
+    cerrarTramo();
+    return sentencias;
+}
+
+QStringList separarPorPuntoYComa(const QString &texto)
 {
     QStringList sentencias;
     QString actual;
@@ -131,7 +169,16 @@ QList<TablaGuion> leerGuion(const QString &texto, QStringList *ajenas)
     static const QRegularExpression indice(
             u"^CREATE INDEX IF NOT EXISTS (\\w+) ON (\\w+) (\\([^)]*\\))$"_s);
     QList<TablaGuion> tablas;
+    // A trigger of a table created before it.
+    static const QRegularExpression disparador(
+            u"^CREATE TRIGGER IF NOT EXISTS (\\w+) BEFORE (?:UPDATE|DELETE) ON (\\w+)\\s"_s);
     for (const QString &sentencia : separarSentencias(texto)) {
+        if (const QRegularExpressionMatch md = disparador.match(sentencia); md.hasMatch()) {
+            if (std::none_of(tablas.begin(), tablas.end(),
+                             [&](const TablaGuion &g) { return g.nombre == md.captured(2); }))
+                *ajenas << sentencia;
+            continue;
+        }
         if (const QRegularExpressionMatch mi = indice.match(sentencia); mi.hasMatch()) {
             auto t = std::find_if(tablas.begin(), tablas.end(),
                                   [&](const TablaGuion &g) { return g.nombre == mi.captured(2); });

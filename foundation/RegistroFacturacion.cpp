@@ -1,0 +1,528 @@
+#include "RegistroFacturacion.h"
+
+#include "Conexion.h"
+#include "Configuracion.h"
+#include "DatosSesion.h"
+#include "TablaResultado.h"
+#include "TransaccionBD.h"
+
+#include <QCryptographicHash>
+#include <QTimeZone>
+#include <QUrl>
+#include <QUuid>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <cmath>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString espacioSf = QString::fromLatin1(espacioSuministroInformacion);
+const QString espacioLR = QString::fromLatin1(espacioSuministroLR);
+
+ErrorBD errorTexto(const QString &texto)
+{
+    ErrorBD e;
+    e.texto = texto;
+    return e;
+}
+
+QString textoTipo(TipoRegistroFacturacion tipo)
+{
+    return tipo == TipoRegistroFacturacion::Alta ? u"alta"_s : u"anulacion"_s;
+}
+
+// A rate as the schema's Tipo2.2 wants it: up to three digits, a point and two decimals.
+QString tipoRegistro(double tipo)
+{
+    return QString::number(std::round(std::abs(tipo) * 100) / 100, 'f', 2);
+}
+
+void elemento(QXmlStreamWriter &w, const QString &nombre, const QString &valor)
+{
+    w.writeTextElement(espacioSf, nombre, valor);
+}
+
+void escribirSistema(QXmlStreamWriter &w, const SistemaInformatico &s)
+{
+    w.writeStartElement(espacioSf, u"SistemaInformatico"_s);
+    elemento(w, u"NombreRazon"_s, s.nombreRazon.left(120));
+    elemento(w, u"NIF"_s, s.nif);
+    elemento(w, u"NombreSistemaInformatico"_s, s.nombreSistema.left(30));
+    elemento(w, u"IdSistemaInformatico"_s, s.idSistema.left(2));
+    elemento(w, u"Version"_s, s.version.left(50));
+    elemento(w, u"NumeroInstalacion"_s, s.numeroInstalacion.left(100));
+    elemento(w, u"TipoUsoPosibleSoloVerifactu"_s, u"N"_s);
+    elemento(w, u"TipoUsoPosibleMultiOT"_s, u"S"_s);
+    elemento(w, u"IndicadorMultiplesOT"_s, u"N"_s);
+    w.writeEndElement();
+}
+
+void escribirEncadenamiento(QXmlStreamWriter &w, const RegistroFacturacion &r)
+{
+    w.writeStartElement(espacioSf, u"Encadenamiento"_s);
+    if (r.huella.huellaAnterior.isEmpty()) {
+        elemento(w, u"PrimerRegistro"_s, u"S"_s);
+    } else {
+        w.writeStartElement(espacioSf, u"RegistroAnterior"_s);
+        elemento(w, u"IDEmisorFactura"_s, r.huella.nifEmisor);
+        elemento(w, u"NumSerieFactura"_s, r.numSerieAnterior);
+        elemento(w, u"FechaExpedicionFactura"_s, fechaRegistro(r.fechaAnterior));
+        elemento(w, u"Huella"_s, r.huella.huellaAnterior);
+        w.writeEndElement();
+    }
+    w.writeEndElement();
+}
+
+void escribirRegistro(QXmlStreamWriter &w, const RegistroFacturacion &r)
+{
+    const DatosHuella &h = r.huella;
+    if (h.tipo == TipoRegistroFacturacion::Anulacion) {
+        w.writeStartElement(espacioSf, u"RegistroAnulacion"_s);
+        elemento(w, u"IDVersion"_s, u"1.0"_s);
+        w.writeStartElement(espacioSf, u"IDFactura"_s);
+        elemento(w, u"IDEmisorFacturaAnulada"_s, h.nifEmisor);
+        elemento(w, u"NumSerieFacturaAnulada"_s, h.numSerie);
+        elemento(w, u"FechaExpedicionFacturaAnulada"_s, fechaRegistro(h.fechaExpedicion));
+        w.writeEndElement();
+    } else {
+        w.writeStartElement(espacioSf, u"RegistroAlta"_s);
+        elemento(w, u"IDVersion"_s, u"1.0"_s);
+        w.writeStartElement(espacioSf, u"IDFactura"_s);
+        elemento(w, u"IDEmisorFactura"_s, h.nifEmisor);
+        elemento(w, u"NumSerieFactura"_s, h.numSerie);
+        elemento(w, u"FechaExpedicionFactura"_s, fechaRegistro(h.fechaExpedicion));
+        w.writeEndElement();
+        elemento(w, u"NombreRazonEmisor"_s, r.nombreEmisor.left(120));
+        if (r.subsanacion)
+            elemento(w, u"Subsanacion"_s, u"S"_s);
+        elemento(w, u"TipoFactura"_s, h.tipoFactura);
+        elemento(w, u"DescripcionOperacion"_s, r.descripcion.left(500));
+        if (h.tipoFactura == u"F1"_s) {
+            w.writeStartElement(espacioSf, u"Destinatarios"_s);
+            w.writeStartElement(espacioSf, u"IDDestinatario"_s);
+            elemento(w, u"NombreRazon"_s, r.nombreDestinatario.left(120));
+            elemento(w, u"NIF"_s, r.nifDestinatario);
+            w.writeEndElement();
+            w.writeEndElement();
+        }
+        w.writeStartElement(espacioSf, u"Desglose"_s);
+        w.writeStartElement(espacioSf, u"DetalleDesglose"_s);
+        elemento(w, u"Impuesto"_s, u"01"_s);
+        elemento(w, u"ClaveRegimen"_s, u"01"_s);
+        elemento(w, u"CalificacionOperacion"_s, u"S1"_s);
+        elemento(w, u"TipoImpositivo"_s, tipoRegistro(r.tipoImpositivo));
+        elemento(w, u"BaseImponibleOimporteNoSujeto"_s, importeRegistro(r.baseImponible));
+        elemento(w, u"CuotaRepercutida"_s, importeRegistro(r.cuotaRepercutida));
+        w.writeEndElement();
+        w.writeEndElement();
+        elemento(w, u"CuotaTotal"_s, importeRegistro(h.cuotaTotal));
+        elemento(w, u"ImporteTotal"_s, importeRegistro(h.importeTotal));
+    }
+    escribirEncadenamiento(w, r);
+    escribirSistema(w, r.sistema);
+    elemento(w, u"FechaHoraHusoGenRegistro"_s, h.momento);
+    elemento(w, u"TipoHuella"_s, u"01"_s);
+    elemento(w, u"Huella"_s, r.valorHuella);
+    w.writeEndElement();
+}
+
+std::optional<double> real(const TablaResultado &t, QStringView columna)
+{
+    const QVariant v = t.valor(0, columna);
+    if (v.isNull() || !v.isValid())
+        return std::nullopt;
+    return v.toDouble();
+}
+
+QDate fechaDe(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate();
+    return v.toDateTime().date();
+}
+
+// A record as stored, back into its fields.
+RegistroFacturacion desdeFila(const TablaResultado &t, qsizetype fila)
+{
+    RegistroFacturacion r;
+    const auto texto = [&](QStringView c) {
+        return t.valor(fila, c).toString();
+    };
+    const auto numero = [&](QStringView c) {
+        return t.valor(fila, c).toDouble();
+    };
+    r.codigo = t.valor(fila, u"codigo").toLongLong();
+    r.codigoFactura = t.valor(fila, u"codigofactura").toLongLong();
+    r.huella.tipo = texto(u"tipo") == u"alta"_s ? TipoRegistroFacturacion::Alta
+                                                : TipoRegistroFacturacion::Anulacion;
+    r.huella.nifEmisor = texto(u"nifemisor");
+    r.huella.numSerie = texto(u"numserie");
+    r.huella.fechaExpedicion = fechaDe(t.valor(fila, u"fechaexpedicion"));
+    r.huella.tipoFactura = texto(u"tipofactura");
+    r.huella.cuotaTotal = numero(u"cuotatotal");
+    r.huella.importeTotal = numero(u"importetotal");
+    r.huella.huellaAnterior = texto(u"huellaanterior");
+    r.huella.momento = texto(u"momento");
+    r.subsanacion = texto(u"subsanacion") == u"S"_s;
+    r.tipoImpositivo = numero(u"tipoimpositivo");
+    r.baseImponible = numero(u"baseimponible");
+    r.cuotaRepercutida = numero(u"cuotarepercutida");
+    r.valorHuella = texto(u"huella");
+    return r;
+}
+
+} // namespace
+
+QString importeRegistro(double valor)
+{
+    const double redondeado = std::round(valor * 100) / 100;
+    // No "-0.00".
+    return QString::number(redondeado == 0 ? 0.0 : redondeado, 'f', 2);
+}
+
+QString fechaRegistro(QDate fecha)
+{
+    return fecha.toString(u"dd-MM-yyyy"_s);
+}
+
+QString momentoRegistro(const QDateTime &instante)
+{
+    const QDateTime utc = instante.toUTC();
+    const QTimeZone espana("Europe/Madrid");
+    const QDateTime local = espana.isValid() ? utc.toTimeZone(espana) : utc.toLocalTime();
+    const int desfase = local.offsetFromUtc();
+    const int minutos = std::abs(desfase) / 60;
+    return local.toString(u"yyyy-MM-ddTHH:mm:ss"_s) + (desfase < 0 ? u'-' : u'+')
+            + u"%1:%2"_s.arg(minutos / 60, 2, 10, QLatin1Char('0'))
+                      .arg(minutos % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString cadenaHuella(const DatosHuella &d)
+{
+    if (d.tipo == TipoRegistroFacturacion::Anulacion)
+        return u"IDEmisorFacturaAnulada="_s + d.nifEmisor + u"&NumSerieFacturaAnulada="_s
+                + d.numSerie + u"&FechaExpedicionFacturaAnulada="_s
+                + fechaRegistro(d.fechaExpedicion) + u"&Huella="_s + d.huellaAnterior
+                + u"&FechaHoraHusoGenRegistro="_s + d.momento;
+    return u"IDEmisorFactura="_s + d.nifEmisor + u"&NumSerieFactura="_s + d.numSerie
+            + u"&FechaExpedicionFactura="_s + fechaRegistro(d.fechaExpedicion) + u"&TipoFactura="_s
+            + d.tipoFactura + u"&CuotaTotal="_s + importeRegistro(d.cuotaTotal)
+            + u"&ImporteTotal="_s + importeRegistro(d.importeTotal) + u"&Huella="_s
+            + d.huellaAnterior + u"&FechaHoraHusoGenRegistro="_s + d.momento;
+}
+
+QString huellaSha256(const QString &cadena)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(cadena.toUtf8(), QCryptographicHash::Sha256)
+                                       .toHex()
+                                       .toUpper());
+}
+
+QString xmlRegistro(const RegistroFacturacion &registro)
+{
+    QString xml;
+    QXmlStreamWriter w(&xml);
+    w.setAutoFormatting(true);
+    w.writeStartDocument();
+    w.writeNamespace(espacioSf, u"sf"_s);
+    escribirRegistro(w, registro);
+    w.writeEndDocument();
+    return xml;
+}
+
+QByteArray xmlPeticion(const QString &nombreEmisor, const QString &nifEmisor,
+                       const std::vector<QString> &registros)
+{
+    QByteArray xml;
+    QXmlStreamWriter w(&xml);
+    w.setAutoFormatting(true);
+    w.writeStartDocument();
+    w.writeNamespace(espacioLR, u"sfLR"_s);
+    w.writeNamespace(espacioSf, u"sf"_s);
+    w.writeStartElement(espacioLR, u"RegFactuSistemaFacturacion"_s);
+    w.writeStartElement(espacioLR, u"Cabecera"_s);
+    w.writeStartElement(espacioSf, u"ObligadoEmision"_s);
+    elemento(w, u"NombreRazon"_s, nombreEmisor.left(120));
+    elemento(w, u"NIF"_s, nifEmisor);
+    w.writeEndElement();
+    w.writeEndElement();
+    for (const QString &registro : registros) {
+        w.writeStartElement(espacioLR, u"RegistroFactura"_s);
+        // The record as it was stored, token by token.
+        QXmlStreamReader r(registro);
+        while (!r.atEnd()) {
+            r.readNext();
+            if (r.isStartDocument() || r.isEndDocument() || r.isWhitespace())
+                continue;
+            w.writeCurrentToken(r);
+        }
+        w.writeEndElement();
+    }
+    w.writeEndElement();
+    w.writeEndDocument();
+    return xml;
+}
+
+QString urlQrFactura(const QString &nif, const QString &numSerie, QDate fecha, double importeTotal)
+{
+    const auto valor = [](const QString &v) {
+        return QString::fromLatin1(QUrl::toPercentEncoding(v));
+    };
+    return u"https://www2.agenciatributaria.gob.es/wlpl/TIKE-CONT/ValidarQR?nif="_s + valor(nif)
+            + u"&numserie="_s + valor(numSerie) + u"&fecha="_s + fechaRegistro(fecha)
+            + u"&importe="_s + importeRegistro(importeTotal);
+}
+
+bool nifValido(const QString &nif)
+{
+    return nif.size() == 9 && std::all_of(nif.begin(), nif.end(), [](QChar c) {
+               return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z');
+           });
+}
+
+ResultadoBD<SistemaInformatico> sistemaInformatico(Conexion &conexion,
+                                                   const ConfiguracionVerifactu &configuracion)
+{
+    ResultadoBD<SistemaInformatico> r;
+    r.valor.nombreRazon = configuracion.productorNombre;
+    r.valor.nif = configuracion.productorNif;
+    r.valor.version = datosSesion().versionPrograma.isEmpty() ? QString::fromLatin1(versionPrograma)
+                                                              : datosSesion().versionPrograma;
+    // Made once per database: the first workstation to need it writes it.
+    if (!conexion.ejecutar(u"INSERT IGNORE INTO parametro (nombre, valor) VALUES "
+                           "('verifactu_instalacion', :pValor)"_s,
+                           {{u"pValor"_s, QUuid::createUuid().toString(QUuid::WithoutBraces)}})) {
+        r.error = conexion.ultimoError();
+        return r;
+    }
+    TablaResultado t;
+    if (!conexion.consultar(u"SELECT valor FROM parametro WHERE nombre = 'verifactu_instalacion'"_s,
+                            {}, t)) {
+        r.error = conexion.ultimoError();
+        return r;
+    }
+    r.valor.numeroInstalacion = t.filas() > 0 ? t.valor(0, u"valor").toString() : QString();
+    return r;
+}
+
+ResultadoBD<RegistroFacturacion> altaVigente(Conexion &conexion, qint64 codigoFactura)
+{
+    ResultadoBD<RegistroFacturacion> r;
+    TablaResultado t;
+    if (!conexion.consultar(u"SELECT * FROM registrofacturacion WHERE codigofactura = :pCodigo "
+                            "ORDER BY codigo DESC LIMIT 1"_s,
+                            {{u"pCodigo"_s, codigoFactura}}, t)) {
+        r.error = conexion.ultimoError();
+        return r;
+    }
+    if (t.filas() > 0 && t.valor(0, u"tipo").toString() == u"alta"_s)
+        r.valor = desdeFila(t, 0);
+    return r;
+}
+
+namespace {
+
+// The record made inside the transaction open on `conexion`.
+ResultadoBD<RegistroFacturacion>
+registrarEnTransaccion(Conexion &conexion, const ConfiguracionVerifactu &configuracion,
+                       qint64 codigoFactura, TipoRegistroFacturacion tipo, bool subsanacion)
+{
+    ResultadoBD<RegistroFacturacion> resultado;
+    const auto fallar = [&](const ErrorBD &e) {
+        resultado.error = e;
+        resultado.valor = {};
+        return resultado;
+    };
+
+    RegistroFacturacion &r = resultado.valor;
+    r.codigoFactura = codigoFactura;
+    r.subsanacion = subsanacion && tipo == TipoRegistroFacturacion::Alta;
+    r.nombreEmisor = configuracion.nombre;
+    r.huella.tipo = tipo;
+    r.huella.nifEmisor = configuracion.nif;
+    const ResultadoBD<SistemaInformatico> sistema = sistemaInformatico(conexion, configuracion);
+    if (!sistema)
+        return fallar(sistema.error);
+    r.sistema = sistema.valor;
+
+    if (tipo == TipoRegistroFacturacion::Alta) {
+        TablaResultado f;
+        if (!conexion.consultar(u"SELECT f.numero, f.fecha, f.porcentajeiva, f.baseimponible, "
+                                "f.importedescuento, f.importeiva, f.importetotal, f.observacion, "
+                                "c.nombre, c.cif FROM factura f LEFT JOIN tercero c ON c.codigo = "
+                                "f.codigocliente WHERE f.codigo = :pCodigo FOR UPDATE"_s,
+                                {{u"pCodigo"_s, codigoFactura}}, f))
+            return fallar(conexion.ultimoError());
+        if (f.filas() == 0)
+            return fallar(errorTexto(u"La factura que se iba a registrar ya no existe."_s));
+        r.huella.numSerie = f.valor(0, u"numero").toString().trimmed();
+        r.huella.fechaExpedicion = fechaDe(f.valor(0, u"fecha"));
+        if (r.huella.numSerie.isEmpty() || !r.huella.fechaExpedicion.isValid())
+            return fallar(errorTexto(u"La factura no tiene número o fecha: no se puede "
+                                     "registrar."_s));
+        const QString cif = f.valor(0, u"cif").toString().trimmed().toUpper();
+        r.huella.tipoFactura = nifValido(cif) ? u"F1"_s : u"F2"_s;
+        r.nombreDestinatario = f.valor(0, u"nombre").toString();
+        r.nifDestinatario = cif;
+        const QString observacion = f.valor(0, u"observacion").toString().trimmed();
+        r.descripcion = observacion.isEmpty() ? u"Factura "_s + r.huella.numSerie : observacion;
+        // The tax is on the base after the invoice's discount.
+        r.tipoImpositivo = real(f, u"porcentajeiva").value_or(0);
+        r.baseImponible
+                = real(f, u"baseimponible").value_or(0) - real(f, u"importedescuento").value_or(0);
+        r.cuotaRepercutida = real(f, u"importeiva").value_or(0);
+        r.huella.cuotaTotal = r.cuotaRepercutida;
+        r.huella.importeTotal = real(f, u"importetotal").value_or(0);
+    } else {
+        // What is withdrawn is the invoice as it was registered.
+        const ResultadoBD<RegistroFacturacion> alta = altaVigente(conexion, codigoFactura);
+        if (!alta)
+            return fallar(alta.error);
+        if (alta.valor.codigo == 0)
+            return fallar(errorTexto(u"La factura no está registrada: no hay nada que "
+                                     "anular."_s));
+        r.huella.numSerie = alta.valor.huella.numSerie;
+        r.huella.fechaExpedicion = alta.valor.huella.fechaExpedicion;
+    }
+
+    // The head of the chain, locked until the record is stored: whoever comes next chains to
+    // this record. The issuer's first record makes the head.
+    const Parametros nif {{u"pNif"_s, configuracion.nif}};
+    TablaResultado existe;
+    if (!conexion.consultar(u"SELECT nifemisor FROM cadenafacturacion WHERE nifemisor = :pNif"_s,
+                            nif, existe))
+        return fallar(conexion.ultimoError());
+    if (existe.filas() == 0
+        && !conexion.ejecutar(u"INSERT IGNORE INTO cadenafacturacion (nifemisor) VALUES (:pNif)"_s,
+                              nif))
+        return fallar(conexion.ultimoError());
+    TablaResultado cabeza;
+    if (!conexion.consultar(u"SELECT numserie, fechaexpedicion, huella, momento FROM "
+                            "cadenafacturacion WHERE nifemisor = :pNif FOR UPDATE"_s,
+                            nif, cabeza))
+        return fallar(conexion.ultimoError());
+    r.huella.huellaAnterior = cabeza.valor(0, u"huella").toString();
+    r.numSerieAnterior = cabeza.valor(0, u"numserie").toString();
+    r.fechaAnterior = fechaDe(cabeza.valor(0, u"fechaexpedicion"));
+    // Never before the record it follows, whatever this workstation's clock says.
+    QDateTime ahora = QDateTime::currentDateTimeUtc();
+    ahora = ahora.addMSecs(-ahora.time().msec());
+    const QDateTime anterior
+            = QDateTime::fromString(cabeza.valor(0, u"momento").toString(), Qt::ISODate);
+    if (anterior.isValid() && ahora <= anterior.toUTC())
+        ahora = anterior.toUTC().addSecs(1);
+    r.huella.momento = momentoRegistro(ahora);
+    r.valorHuella = huellaSha256(cadenaHuella(r.huella));
+    const QString xml = xmlRegistro(r);
+
+    ResultadoEjecucion insertado;
+    if (!conexion.ejecutar(
+                u"INSERT INTO registrofacturacion (tipo, codigofactura, nifemisor, numserie, "
+                "fechaexpedicion, tipofactura, subsanacion, tipoimpositivo, baseimponible, "
+                "cuotarepercutida, cuotatotal, importetotal, huellaanterior, momento, huella, "
+                "xml, estado, codusuarioa, fechaa) VALUES (:pTipo, :pFactura, :pNif, :pNumero, "
+                ":pFecha, :pTipoFactura, :pSubsanacion, :pTipoImpositivo, :pBase, :pCuota, "
+                ":pCuotaTotal, :pTotal, :pAnterior, :pMomento, :pHuella, :pXml, 'pendiente', "
+                ":pUsuario, NOW())"_s,
+                {{u"pTipo"_s, textoTipo(tipo)},
+                 {u"pFactura"_s, codigoFactura},
+                 {u"pNif"_s, r.huella.nifEmisor},
+                 {u"pNumero"_s, r.huella.numSerie},
+                 {u"pFecha"_s, r.huella.fechaExpedicion},
+                 {u"pTipoFactura"_s,
+                  tipo == TipoRegistroFacturacion::Alta ? QVariant(r.huella.tipoFactura)
+                                                        : QVariant()},
+                 {u"pSubsanacion"_s, r.subsanacion ? u"S"_s : u"N"_s},
+                 {u"pTipoImpositivo"_s, r.tipoImpositivo},
+                 {u"pBase"_s, r.baseImponible},
+                 {u"pCuota"_s, r.cuotaRepercutida},
+                 {u"pCuotaTotal"_s, r.huella.cuotaTotal},
+                 {u"pTotal"_s, r.huella.importeTotal},
+                 {u"pAnterior"_s, r.huella.huellaAnterior},
+                 {u"pMomento"_s, r.huella.momento},
+                 {u"pHuella"_s, r.valorHuella},
+                 {u"pXml"_s, xml},
+                 {u"pUsuario"_s, datosSesion().codigoUsuario}},
+                &insertado))
+        return fallar(conexion.ultimoError());
+    r.codigo = static_cast<qint64>(insertado.nuevoCodigo);
+    if (!conexion.ejecutar(u"UPDATE cadenafacturacion SET codigoregistro = :pRegistro, "
+                           "numserie = :pNumero, fechaexpedicion = :pFecha, huella = :pHuella, "
+                           "momento = :pMomento WHERE nifemisor = :pNif"_s,
+                           {{u"pRegistro"_s, r.codigo},
+                            {u"pNumero"_s, r.huella.numSerie},
+                            {u"pFecha"_s, r.huella.fechaExpedicion},
+                            {u"pHuella"_s, r.valorHuella},
+                            {u"pMomento"_s, r.huella.momento},
+                            {u"pNif"_s, configuracion.nif}}))
+        return fallar(conexion.ultimoError());
+    return resultado;
+}
+
+} // namespace
+
+ResultadoBD<RegistroFacturacion> registrarFactura(Conexion &conexion,
+                                                  const ConfiguracionVerifactu &configuracion,
+                                                  qint64 codigoFactura,
+                                                  TipoRegistroFacturacion tipo, bool subsanacion)
+{
+    ResultadoBD<RegistroFacturacion> r;
+    if (!nifValido(configuracion.nif)) {
+        r.error = errorTexto(u"El NIF del emisor de las facturas no es válido: revise la "
+                             "configuración de VERI*FACTU."_s);
+        return r;
+    }
+    if (conexion.enTransaccion())
+        return registrarEnTransaccion(conexion, configuracion, codigoFactura, tipo, subsanacion);
+    // In a transaction of its own, tried again when two workstations making an issuer's very
+    // first record at once deadlock on its chain head.
+    for (int intento = 0;; ++intento) {
+        TransaccionBD transaccion(conexion);
+        if (!transaccion.abierta()) {
+            r.error = transaccion.error();
+            return r;
+        }
+        r = registrarEnTransaccion(conexion, configuracion, codigoFactura, tipo, subsanacion);
+        if (r && transaccion.confirmar())
+            return r;
+        if (r)
+            r.error = transaccion.error();
+        transaccion.deshacer();
+        if (r.error.numero != 1213 || intento == 3) {
+            r.valor = {};
+            return r;
+        }
+    }
+}
+
+ResultadoBD<ComprobacionCadena> comprobarCadena(Conexion &conexion)
+{
+    ResultadoBD<ComprobacionCadena> r;
+    TablaResultado t;
+    if (!conexion.consultar(u"SELECT * FROM registrofacturacion ORDER BY codigo"_s, {}, t)) {
+        r.error = conexion.ultimoError();
+        return r;
+    }
+    QHash<QString, QString> ultima; // issuer → fingerprint of its last record
+    for (qsizetype i = 0; i < t.filas(); ++i) {
+        const RegistroFacturacion reg = desdeFila(t, i);
+        ++r.valor.revisados;
+        const QString esperada = ultima.value(reg.huella.nifEmisor);
+        QString motivo;
+        if (reg.huella.huellaAnterior != esperada)
+            motivo = u"no sigue al registro anterior de su emisor"_s;
+        else if (huellaSha256(cadenaHuella(reg.huella)) != reg.valorHuella)
+            motivo = u"su huella no corresponde a sus datos"_s;
+        if (!motivo.isEmpty()) {
+            r.valor.primerRoto = reg.codigo;
+            r.valor.motivo = motivo;
+            return r;
+        }
+        ultima.insert(reg.huella.nifEmisor, reg.valorHuella);
+    }
+    return r;
+}
