@@ -9,6 +9,8 @@
 #include "Numeracion.h"
 #include "Registro.h"
 #include "RegistroEdicion.h"
+#include "RegistroFacturacion.h"
+#include "TablaResultado.h"
 #include "UnidadGCobro.h"
 #include "UnidadGSerie.h"
 #include "UnidadModuloDatos.h"
@@ -228,6 +230,16 @@ TformGFactura::TformGFactura(QWidget *parent)
     }
     mostrarImpresora();
 
+    // Only while invoice records for the tax agency are kept.
+    bRegistrarHacienda = new QPushButton(u"Registrar para Hacienda"_s, this);
+    bRegistrarHacienda->setObjectName(u"bRegistrarHacienda"_s);
+    bRegistrarHacienda->setToolTip(u"Registra la factura para Hacienda (VERI*FACTU)"_s);
+    bRegistrarHacienda->setAutoDefault(false);
+    bRegistrarHacienda->setVisible(datosConfiguracion().verifactu.activo);
+    barraImpresion()->addWidget(bRegistrarHacienda);
+    connect(bRegistrarHacienda, &QPushButton::clicked, this,
+            &TformGFactura::bRegistrarHaciendaClick);
+
     auto *cobrada = static_cast<QCheckBox *>(campo(u"cobrado"_s)->editor);
     connect(cobrada, &QCheckBox::clicked, this, &TformGFactura::chkCobradoClick);
 }
@@ -407,8 +419,23 @@ bool TformGFactura::imprimir(TipoDocumentoFactura tipo, bool directo)
         && !mensajes().preguntaSiNo(u"El cliente actual no tiene CIF ¿desea continuar con la "
                                     "impresión de la factura?"_s))
         return false;
-    const ModeloPaginas modelo
-            = maquetarInforme(informeFactura(tipo, cabecera, lineas, datosConfiguracion()));
+    // Issued as an invoice: registered for the tax agency first, and its code printed.
+    OpcionesInformeFactura opciones;
+    if (tipo == TipoDocumentoFactura::Factura) {
+        const std::optional<RegistroFacturacion> alta = registrarParaHacienda(cabecera);
+        if (!alta)
+            return false;
+        if (alta->codigo != 0) {
+            const ConfiguracionVerifactu &vf = datosConfiguracion().verifactu;
+            opciones.qr = BloqueQrFactura {
+                    .leyenda = u"QR tributario:"_s,
+                    .texto = urlQrFactura(alta->huella.nifEmisor, alta->huella.numSerie,
+                                          alta->huella.fechaExpedicion, alta->huella.importeTotal),
+                    .pie = vf.modalidadVerifactu ? u"VERI*FACTU"_s : QString()};
+        }
+    }
+    const ModeloPaginas modelo = maquetarInforme(
+            informeFactura(tipo, cabecera, lineas, datosConfiguracion(), opciones));
     if (directo) {
         if (!imprimirDirecto(modelo))
             return false;
@@ -417,6 +444,53 @@ bool TformGFactura::imprimir(TipoDocumentoFactura tipo, bool directo)
     }
     marcarImprimida();
     return true;
+}
+
+std::optional<RegistroFacturacion>
+TformGFactura::registrarParaHacienda(const TablaResultado &cabecera)
+{
+    const ConfiguracionVerifactu &vf = datosConfiguracion().verifactu;
+    if (!vf.activo || cabecera.texto(0, u"contabiliza") != u"S"_s)
+        return RegistroFacturacion {};
+    const qint64 codigo = cabecera.valor(0, u"codigo").toLongLong();
+    ResultadoBD<RegistroFacturacion> alta = altaVigente(md().bd, codigo);
+    if (alta && alta.valor.codigo == 0)
+        alta = registrarFactura(md().bd, vf, codigo, TipoRegistroFacturacion::Alta);
+    if (!alta) {
+        mensajes().error(u"No se ha podido registrar la factura para Hacienda:\n\n"_s
+                         + alta.error.texto);
+        return std::nullopt;
+    }
+    return alta.valor;
+}
+
+void TformGFactura::bRegistrarHaciendaClick()
+{
+    const VentanaOcupada ocupada(this);
+    if (modo() != Modo::Zoom && !validarCabecera())
+        return;
+    TablaResultado cabecera;
+    if (!md().bd.consultar(md().tcFacturaI.sql(), {{u"pCodigo"_s, registro().codigo()}},
+                           cabecera)) {
+        mensajes().error(md().bd.ultimoError().texto);
+        return;
+    }
+    if (cabecera.filas() == 0) {
+        mensajes().aviso(u"El registro seleccionado ya no existe."_s);
+        return;
+    }
+    if (cabecera.texto(0, u"contabiliza") != u"S"_s) {
+        mensajes().informacion(
+                u"La factura no está marcada como válida para Hacienda: no se registra."_s);
+        return;
+    }
+    const ResultadoBD<RegistroFacturacion> previa = altaVigente(md().bd, registro().codigo());
+    if (previa && previa.valor.codigo != 0) {
+        mensajes().informacion(u"La factura ya está registrada para Hacienda."_s);
+        return;
+    }
+    if (const std::optional<RegistroFacturacion> alta = registrarParaHacienda(cabecera))
+        mensajes().informacion(u"Factura registrada para Hacienda."_s);
 }
 
 void TformGFactura::marcarImprimida()

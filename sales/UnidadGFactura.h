@@ -1,8 +1,12 @@
 #pragma once
 
 #include "InformeFactura.h"
+#include "RegistroFacturacion.h"
 #include "TformGDocumento.h"
 
+#include <optional>
+
+class TablaResultado;
 class QComboBox;
 class QLabel;
 class QToolButton;
@@ -36,6 +40,9 @@ public:
     // (invoice only), shows the preview or, `directo`, sends it to the default printer, and
     // marks the invoice printed. False when nothing was printed.
     bool imprimir(TipoDocumentoFactura tipo, bool directo);
+    // "Registrar para Hacienda": stores the header and makes the invoice's record for the tax
+    // agency when it has none (only while such records are kept).
+    void bRegistrarHaciendaClick();
     // Shows the default printer's name in the bottom bar.
     void mostrarImpresora();
     // A new invoice with a default customer: validates it and opens the new-line window, when
@@ -60,6 +67,9 @@ private:
     void cargarSeries();
     // `imprimida` = "S", stored, and shown ticked.
     void marcarImprimida();
+    // The invoice's alta record, made now when it has none; codigo 0 when no record is kept
+    // for it (setting off, or not valid for the tax agency); none when making it failed (told).
+    std::optional<RegistroFacturacion> registrarParaHacienda(const TablaResultado &cabecera);
     QVariant mostrado(const QString &columna);
     void ponerEnCampo(const QString &columna, const QVariant &valor);
 
@@ -67,5 +77,6 @@ private:
     QToolButton *bNuevaSerie = nullptr;
     QPushButton *bCobro = nullptr;
     QLabel *lblImpresora = nullptr;
+    QPushButton *bRegistrarHacienda = nullptr;
     bool automaticaPendiente_ = false;
 };

@@ -366,6 +366,22 @@ void TformGDocumento::mostrarTotales(bool guardados)
     const bool hayLineas = registro().hayFila() && panel_->cargar(registro().codigo());
     if (!documento_.totales)
         return;
+    // The lines were read as they are stored now, maybe changed by another workstation: so
+    // are the header's amounts, which follow them. Taken as read, they are no change of
+    // another workstation to ask about when the header is stored.
+    if (!guardados && registro().hayFila() && modo() != Modo::Zoom) {
+        TablaResultado actuales;
+        if (md().bd.consultar(u"SELECT baseimponible, importeiva, importedescuento, importetotal "
+                              "FROM "_s
+                                      + documento_.servicio.tablaCabecera
+                                      + u" WHERE codigo = :pCodigo"_s,
+                              {{u"pCodigo"_s, registro().codigo()}}, actuales)
+            && actuales.filas() > 0) {
+            for (int i = 0; i < actuales.columnas(); ++i)
+                registro().tomarGuardado(actuales.columna(i).nombre(),
+                                         actuales.columna(i).valor(0));
+        }
+    }
     const TablaResultado sinLineas;
     const TotalesDocumento t = ::calcularTotales(
             hayLineas ? panel_->lineas() : sinLineas, documento_.servicio.columnaImporte,

@@ -113,8 +113,8 @@ void TstEsquema::duplicadosSoloDondeHayClave()
     Conexion &c = bd_.conexion();
     for (const esquema::Tabla &t : esquema::tablas()) {
         const QString tabla = QString::fromUtf8(t.nombre);
-        if (tabla == u"parametro")
-            continue; // keyed by its name, not by a code
+        if (tabla == u"parametro" || tabla == u"cadenafacturacion")
+            continue; // keyed by a name or a tax number, not by a code
         QString columnas, marcadores;
         Parametros primera, segunda;
         for (const esquema::Columna &col : t.columnas) {

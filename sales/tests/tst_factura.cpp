@@ -10,6 +10,7 @@
 #include "PanelLineas.h"
 #include "Registro.h"
 #include "RegistroEdicion.h"
+#include "RegistroFacturacion.h"
 #include "TablaResultado.h"
 #include "UnidadGCobro.h"
 #include "UnidadGContador.h"
@@ -128,6 +129,7 @@ private Q_SLOTS:
     void imprimirSinImpresora();
     void imprimirCabeceraRechazada();
     void imprimirSinCliente();
+    void registroParaHacienda();
 
 private:
     // A stored invoice of customer 2, series A, 16 % VAT; its code.
@@ -162,6 +164,7 @@ void TstFactura::init()
     cfg.anio = u"/2026"_s;
     cfg.posiciones = {1, 2, 3};
     cfg.tecnicoIndeterminado = 1;
+    cfg.verifactu = {};
     enLaLinea = nullptr;
     lineasAbiertas = 0;
 
@@ -1136,6 +1139,9 @@ void TstFactura::imprimirYMarcar()
     QVERIFY(!vistas[0].paginas[0].buscar(u"baseimponible"));
     QVERIFY(vistas[1].paginas[0].buscar(u"baseimponible"));
     QCOMPARE(vistas[1].paginas[0].buscar(u"lblTitulo")->texto, u"FACTURA"_s);
+    // Without the setting, no invoice record and no code.
+    QVERIFY(!vistas[1].paginas[0].buscar(u"imgQr"));
+    QCOMPARE(real(bd_.conexion(), u"SELECT COUNT(*) FROM registrofacturacion"_s), 0.0);
 }
 
 void TstFactura::imprimirSinCif()
@@ -1243,6 +1249,90 @@ void TstFactura::imprimirSinCliente()
     QCOMPARE(texto(bd_.conexion(), u"SELECT imprimida FROM factura WHERE codigo = :p"_s,
                    {{u"p"_s, factura}}),
              u"N"_s);
+}
+
+void TstFactura::registroParaHacienda()
+{
+    MensajesGrabados mensajes;
+    ConfiguracionVerifactu &vf = datosConfiguracion().verifactu;
+    vf.activo = true;
+    vf.nif = u"89890001K"_s;
+    vf.nombre = u"Trevanox Servicios, S.L."_s;
+    vf.productorNombre = vf.nombre;
+    vf.productorNif = vf.nif;
+    VERIFICAR_BD(bd_.conexion().ejecutar(u"UPDATE tercero SET cif = 'B11111111'"_s),
+                 bd_.conexion());
+    const auto registros = [&] {
+        return real(bd_.conexion(), u"SELECT COUNT(*) FROM registrofacturacion"_s);
+    };
+    std::unique_ptr<QDialog> dialogo;
+    TformGFactura *vista = nullptr;
+    const qint64 factura = facturaGuardada(dialogo, vista);
+    QVERIFY(vista->findChild<QPushButton *>(u"bRegistrarHacienda"_s)->isVisibleTo(vista));
+    QVERIFY(nuevaLineaMaterial(factura, 1, 10, 10, 0) > 0);
+    // While records are kept, the VAT is on the base after the invoice's discount.
+    vista->calcularTotales();
+    linea(vista, u"porcentajedescuento"_s)->setText(u"10"_s);
+    vista->calcularFormulas();
+    QCOMPARE(vista->registro().real(u"importeiva"), 14.4);
+    QCOMPARE(vista->registro().real(u"importetotal"), 104.4);
+
+    QList<ModeloPaginas> vistas;
+    presentacionVistaPrevia() = [&](const ModeloPaginas &m, QWidget *) {
+        vistas.append(m);
+    };
+    // A quotation or a delivery note issues nothing.
+    QVERIFY(vista->imprimir(TipoDocumentoFactura::Presupuesto, false));
+    QVERIFY(vista->imprimir(TipoDocumentoFactura::Albaran, false));
+    QCOMPARE(registros(), 0.0);
+    QVERIFY(!vistas[0].paginas[0].buscar(u"imgQr"));
+    // Printed as an invoice: registered once, with its code on the first page.
+    QVERIFY(vista->imprimir(TipoDocumentoFactura::Factura, false));
+    QVERIFY(vista->imprimir(TipoDocumentoFactura::Factura, false));
+    QCOMPARE(mensajes.registros(), QList<MensajesGrabados::Registro>());
+    QCOMPARE(registros(), 1.0);
+    const QString numero = linea(vista, u"numero"_s)->text();
+    const QString url = urlQrFactura(u"89890001K"_s, numero, QDate::currentDate(), 104.4);
+    for (int i : {2, 3}) {
+        const ElementoPagina *qr = vistas[i].paginas[0].buscar(u"imgQr");
+        QVERIFY(qr);
+        QCOMPARE(qr->tipo, TipoElemento::CodigoQr);
+        QCOMPARE(qr->texto, url);
+        QCOMPARE(vistas[i].paginas[0].buscar(u"lblPieQr")->texto, u"VERI*FACTU"_s);
+    }
+    QCOMPARE(texto(bd_.conexion(),
+                   u"SELECT CONCAT(tipo, '|', numserie, '|', tipofactura) FROM "
+                   "registrofacturacion"_s),
+             u"alta|%1|F1"_s.arg(numero));
+    // The explicit action says so, and makes no second record.
+    vista->bRegistrarHaciendaClick();
+    QCOMPARE(mensajes.textos(Mensajes::Tipo::Informacion),
+             QStringList {u"La factura ya está registrada para Hacienda."_s});
+    QCOMPARE(registros(), 1.0);
+
+    // An invoice not valid for the tax agency is neither registered nor shows a code.
+    std::unique_ptr<QDialog> otroDialogo;
+    TformGFactura *otra = nullptr;
+    const qint64 noValida = facturaGuardada(otroDialogo, otra);
+    VERIFICAR_BD(bd_.conexion().ejecutar(u"UPDATE factura SET contabiliza = 'N' WHERE codigo = "
+                                         ":p"_s,
+                                         {{u"p"_s, noValida}}),
+                 bd_.conexion());
+    vistas.clear();
+    QVERIFY(otra->imprimir(TipoDocumentoFactura::Factura, false));
+    QVERIFY(!vistas[0].paginas[0].buscar(u"imgQr"));
+    QCOMPARE(registros(), 1.0);
+
+    // A new one registered by the action.
+    std::unique_ptr<QDialog> tercerDialogo;
+    TformGFactura *tercera = nullptr;
+    QVERIFY(facturaGuardada(tercerDialogo, tercera) > 0);
+    mensajes.limpiar();
+    tercera->bRegistrarHaciendaClick();
+    QCOMPARE(mensajes.textos(Mensajes::Tipo::Informacion),
+             QStringList {u"Factura registrada para Hacienda."_s});
+    QCOMPARE(registros(), 2.0);
+    QVERIFY(comprobarCadena(bd_.conexion()).valor.primerRoto == 0);
 }
 
 QTEST_MAIN(TstFactura)
