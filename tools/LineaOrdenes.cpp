@@ -14,7 +14,8 @@ constexpr unsigned bit(Orden o)
 }
 
 constexpr unsigned todas = bit(Orden::Configurar) | bit(Orden::CrearBd) | bit(Orden::CrearUsuario)
-        | bit(Orden::CrearCuentaLectura) | bit(Orden::DatosDemo) | bit(Orden::Comprobar);
+        | bit(Orden::CrearCuentaLectura) | bit(Orden::DatosDemo) | bit(Orden::Comprobar)
+        | bit(Orden::Verifactu);
 constexpr unsigned conectan = todas & ~bit(Orden::Configurar);
 
 struct DefinicionOrden
@@ -65,6 +66,13 @@ constexpr DefinicionOrden ordenes[] = {
          u"Se conecta como lo hará el programa, muestra la versión del servidor y compara las "
          u"tablas de la base de datos con las que el programa necesita. Termina con 1 si no se "
          u"puede conectar o si falta alguna tabla."},
+        {Orden::Verifactu, u"verifactu", u"comprobar | exportar FICHERO",
+         u"Comprueba o exporta los registros de facturación para Hacienda.",
+         u"«comprobar» recalcula la huella de cada registro de facturación y su enlace con el "
+         u"anterior de su emisor, e informa del primero que no cuadra (sale con 1). «exportar "
+         u"FICHERO» escribe todos los registros en FICHERO como una petición "
+         u"RegFactuSistemaFacturacion del esquema de la Agencia Tributaria (de mil en mil "
+         u"registros, un fichero por emisor y bloque: FICHERO, FICHERO.2, ...)."},
 };
 
 struct DefinicionOpcion
@@ -121,6 +129,27 @@ constexpr DefinicionOpcion definiciones[] = {
         {u"si-no-existe", u"",
          u"Si ya hay un usuario con ese nick, no cambia nada y termina con 0.",
          bit(Orden::CrearUsuario)},
+        {u"verifactu", u"si|no",
+         u"Lleva (o deja de llevar) los registros de facturación para Hacienda (sección "
+         u"«VERI*FACTU», clave «Activo»).",
+         bit(Orden::Configurar)},
+        {u"nif-emisor", u"NIF",
+         u"NIF del emisor de las facturas (clave «NIF»; por defecto el "
+         u"«CIF» de la empresa).",
+         bit(Orden::Configurar)},
+        {u"nombre-emisor", u"TEXTO", u"Nombre o razón social del emisor (clave «Nombre»).",
+         bit(Orden::Configurar)},
+        {u"modalidad", u"MODALIDAD",
+         u"«VERI*FACTU» (los registros se envían a la Agencia Tributaria) o «No VERI*FACTU».",
+         bit(Orden::Configurar)},
+        {u"direccion-servicio", u"URL",
+         u"Dirección del servicio de la Agencia Tributaria (por defecto, el de pruebas).",
+         bit(Orden::Configurar)},
+        {u"certificado", u"FICHERO", u"Certificado (PKCS#12) con el que se envían los registros.",
+         bit(Orden::Configurar)},
+        {u"contrasena-certificado", u"CONTRASEÑA",
+         u"Contraseña del certificado, guardada cifrada; «-» la pide sin mostrarla.",
+         bit(Orden::Configurar)},
         {u"help", u"", u"Muestra esta ayuda.", todas},
 };
 
@@ -348,6 +377,17 @@ bool LineaOrdenes::leer(const QStringList &argumentos, LineaOrdenes &salida, QSt
         }
     }
 
+    if (salida.orden == Orden::Verifactu) {
+        const QString sub = posicionales.value(0);
+        const bool bien = (sub == u"comprobar"_s && posicionales.size() == 1)
+                || (sub == u"exportar"_s && posicionales.size() == 2);
+        if (!bien) {
+            error = u"Uso: quenvalia-admin verifactu comprobar | verifactu exportar FICHERO"_s;
+            return false;
+        }
+        salida.argumentos = posicionales;
+        return true;
+    }
     const qsizetype esperados = salida.orden == Orden::CrearUsuario ? 1 : 0;
     if (posicionales.size() < esperados) {
         error = u"Falta el nick del usuario: quenvalia-admin crear-usuario NICK"_s;

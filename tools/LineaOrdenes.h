@@ -15,7 +15,8 @@ struct LineaOrdenes
         CrearUsuario,
         CrearCuentaLectura,
         DatosDemo,
-        Comprobar
+        Comprobar,
+        Verifactu
     };
 
     Orden orden = Orden::Ninguna;

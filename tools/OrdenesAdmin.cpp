@@ -7,11 +7,13 @@
 #include "DatosDemo.h"
 #include "DescriptorTabla.h"
 #include "EjecutorScript.h"
+#include "RegistroFacturacion.h"
 #include "UnidadProcedimientos.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -96,14 +98,62 @@ int OrdenesAdmin::ejecutar(const QStringList &argumentos)
         return cargarDatosDemo(linea);
     case LineaOrdenes::Orden::Comprobar:
         return comprobar(linea);
+    case LineaOrdenes::Orden::Verifactu:
+        return verifactu(linea);
     case LineaOrdenes::Orden::Ninguna:
         break;
     }
     return fallo(u"Falta la orden."_s);
 }
 
+int OrdenesAdmin::configurarVerifactu(const LineaOrdenes &linea)
+{
+    const std::pair<QStringView, QStringView> claves[] = {
+            {u"verifactu", u"Activo"},
+            {u"nif-emisor", u"NIF"},
+            {u"nombre-emisor", u"Nombre"},
+            {u"modalidad", u"Modalidad"},
+            {u"direccion-servicio", u"Dirección servicio"},
+            {u"certificado", u"Certificado"},
+    };
+    for (const auto &[opcion, clave] : claves) {
+        const QString nombre = opcion.toString();
+        if (!linea.tiene(nombre))
+            continue;
+        QString valor = linea.valor(nombre).trimmed();
+        if (nombre == u"verifactu") {
+            if (valor != u"si"_s && valor != u"sí"_s && valor != u"no"_s)
+                return fallo(u"--verifactu admite «si» o «no»: "_s + valor);
+            valor = valor == u"no"_s ? u"0"_s : u"1"_s;
+        } else if (nombre == u"modalidad" && valor != u"VERI*FACTU"_s
+                   && valor != u"No VERI*FACTU"_s) {
+            return fallo(u"--modalidad admite «VERI*FACTU» o «No VERI*FACTU»: "_s + valor);
+        }
+        if (!escribirIniCadena(seccionVerifactu, clave, valor))
+            return fallo(mensajeErrorEscrituraIni());
+    }
+    if (linea.tiene(u"contrasena-certificado"_s)) {
+        QString contrasena = linea.valor(u"contrasena-certificado"_s);
+        if (contrasena == u"-"
+            && !leerContrasena(u"Contraseña del certificado: "_s, true, contrasena))
+            return 1;
+        if (!escribirContrasenaCertificado(contrasena))
+            return fallo(mensajeErrorEscrituraIni());
+    }
+    return 0;
+}
+
 int OrdenesAdmin::configurar(const LineaOrdenes &linea)
 {
+    for (const char16_t *opcion :
+         {u"verifactu", u"nif-emisor", u"nombre-emisor", u"modalidad", u"direccion-servicio",
+          u"certificado", u"contrasena-certificado"}) {
+        if (linea.tiene(QString::fromUtf16(opcion))) {
+            if (const int r = configurarVerifactu(linea); r != 0)
+                return r;
+            break;
+        }
+    }
     const QString ruta = rutaFicheroIni();
     const bool escribe = linea.tiene(u"servidor"_s) || linea.tiene(u"puerto"_s)
             || linea.tiene(u"bd"_s) || linea.tiene(u"usuario"_s) || linea.tiene(u"contrasena"_s);
@@ -432,6 +482,56 @@ int OrdenesAdmin::cargarDatosDemo(const LineaOrdenes &linea)
                      + (r.existentes > 0 ? u" (ya había "_s + QString::number(r.existentes) + u')'
                                          : QString()));
     }
+    return 0;
+}
+
+int OrdenesAdmin::verifactu(const LineaOrdenes &linea)
+{
+    ParametrosConexion parametros;
+    if (!parametrosConexion(linea, true, parametros))
+        return 1;
+    Conexion conexion;
+    if (!conectar(conexion, parametros))
+        return 1;
+    if (linea.argumentos.value(0) == u"comprobar"_s) {
+        const ResultadoBD<ComprobacionCadena> c = comprobarCadena(conexion);
+        if (!c)
+            return falloBD(u"No se han podido leer los registros de facturación"_s, c.error);
+        if (c.valor.primerRoto != 0)
+            return fallo(u"El registro de facturación "_s + QString::number(c.valor.primerRoto)
+                         + u' ' + c.valor.motivo + u" ("_s + QString::number(c.valor.revisados)
+                         + u" registros revisados)."_s);
+        informar(u"Cadena de registros correcta: "_s + QString::number(c.valor.revisados)
+                 + u" registros."_s);
+        return 0;
+    }
+    // exportar FICHERO: one request per issuer and thousand records.
+    TablaResultado t;
+    if (!conexion.consultar(u"SELECT nifemisor, xml FROM registrofacturacion "
+                            "ORDER BY nifemisor, codigo"_s,
+                            {}, t))
+        return falloBD(u"No se han podido leer los registros de facturación"_s,
+                       conexion.ultimoError());
+    cargarConfiguracion();
+    const QString base = linea.argumentos.value(1);
+    int ficheros = 0;
+    for (qsizetype i = 0; i < t.filas();) {
+        const QString nif = t.valor(i, u"nifemisor").toString();
+        std::vector<QString> registros;
+        while (i < t.filas() && registros.size() < 1000
+               && t.valor(i, u"nifemisor").toString() == nif)
+            registros.push_back(t.valor(i++, u"xml").toString());
+        const ConfiguracionVerifactu &vf = datosConfiguracion().verifactu;
+        const QString nombre = vf.nif == nif ? vf.nombre : QString();
+        const QString ruta = ficheros == 0 ? base : base + u'.' + QString::number(ficheros + 1);
+        QFile f(ruta);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || f.write(xmlPeticion(nombre.isEmpty() ? nif : nombre, nif, registros)) < 0)
+            return fallo(u"No se ha podido escribir el fichero: "_s + ruta);
+        ++ficheros;
+    }
+    informar(u"Registros exportados: "_s + QString::number(t.filas()) + u" en "_s
+             + QString::number(ficheros) + u" fichero(s)."_s);
     return 0;
 }
 

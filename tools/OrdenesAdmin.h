@@ -47,6 +47,9 @@ private:
     int comprobarCuentaLectura(const ParametrosConexion &parametros);
     int cargarDatosDemo(const LineaOrdenes &linea);
     int comprobar(const LineaOrdenes &linea);
+    int verifactu(const LineaOrdenes &linea);
+    // The keys of section "VERI*FACTU" given as options of "configurar".
+    int configurarVerifactu(const LineaOrdenes &linea);
 
     // The connection parameters of the settings file with the command line's over them, read
     // the password if asked. False (message written) when the server or, with

@@ -4,6 +4,7 @@
 #include "DescriptorTabla.h"
 #include "EjecutorScript.h"
 #include "OrdenesAdmin.h"
+#include "RegistroFacturacion.h"
 #include "ReglasPrecio.h"
 #include "TotalesDocumento.h"
 
@@ -11,6 +12,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -39,6 +42,8 @@ private Q_SLOTS:
     void comprobar();
     void comprobarConElFicheroDeConfiguracion();
     void cuentaDeSoloLectura();
+    void verifactuComprobarYExportar();
+    void configurarVerifactu();
 
 private:
     struct Salida
@@ -677,6 +682,77 @@ void TstAdmin::cuentaDeSoloLectura()
                   u"localhost' OR '1"_s});
     QCOMPARE(s.codigo, 1);
     QVERIFY2(s.errores.contains(u"no es válida"_s), qPrintable(s.errores));
+}
+
+void TstAdmin::verifactuComprobarYExportar()
+{
+    Conexion &bd = bd_.conexion();
+    ConfiguracionVerifactu cfg;
+    cfg.activo = true;
+    cfg.nif = u"89890001K"_s;
+    cfg.nombre = u"Trevanox Servicios, S.L."_s;
+    cfg.productorNombre = cfg.nombre;
+    cfg.productorNif = cfg.nif;
+    for (int i = 1; i <= 3; ++i) {
+        ResultadoEjecucion r;
+        VERIFICAR_BD(bd.ejecutar(u"INSERT INTO factura (numero, serie, codigocliente, fecha, "
+                                 "baseimponible, porcentajeiva, importeiva, importetotal) VALUES "
+                                 "(:pNumero, 'A', 1, NOW(), 100, 21, 21, 121)"_s,
+                                 {{u"pNumero"_s, u"000%1A/2026"_s.arg(i)}}, &r),
+                     bd);
+        const auto alta = registrarFactura(bd, cfg, static_cast<qint64>(r.nuevoCodigo),
+                                           TipoRegistroFacturacion::Alta);
+        QVERIFY2(alta, qPrintable(alta.error.texto));
+    }
+    Salida s = ejecutar({u"verifactu"_s, u"comprobar"_s});
+    QCOMPARE(s.codigo, 0);
+    QVERIFY2(s.texto.contains(u"Cadena de registros correcta: 3 registros."_s),
+             qPrintable(s.texto));
+
+    const QString fichero = carpeta_.filePath(u"registros.xml"_s);
+    s = ejecutar({u"verifactu"_s, u"exportar"_s, fichero});
+    QCOMPARE(s.codigo, 0);
+    QVERIFY(s.texto.contains(u"Registros exportados: 3 en 1 fichero(s)."_s));
+    const QString xmllint = QStandardPaths::findExecutable(u"xmllint"_s);
+    if (!xmllint.isEmpty()) {
+        QProcess proceso;
+        proceso.start(xmllint,
+                      {u"--nonet"_s, u"--noout"_s, u"--schema"_s,
+                       QStringLiteral(QUENVALIA_ESQUEMAS_AEAT) + u"/SuministroLR.xsd"_s, fichero});
+        QVERIFY(proceso.waitForFinished(60000));
+        QVERIFY2(proceso.exitCode() == 0, proceso.readAllStandardError().constData());
+    } else if (qEnvironmentVariable("CI") == u"true"_s) {
+        QFAIL("Falta la herramienta xmllint");
+    }
+
+    // A record rewritten behind the program's back is found.
+    VERIFICAR_BD(bd.ejecutar(u"DROP TRIGGER registrofacturacion_sin_cambios"_s), bd);
+    VERIFICAR_BD(bd.ejecutar(u"UPDATE registrofacturacion SET huellaanterior = 'X' WHERE "
+                             "numserie = '0003A/2026'"_s),
+                 bd);
+    s = ejecutar({u"verifactu"_s, u"comprobar"_s});
+    QCOMPARE(s.codigo, 1);
+    QVERIFY2(s.errores.contains(u"no sigue al registro anterior de su emisor"_s),
+             qPrintable(s.errores));
+}
+
+void TstAdmin::configurarVerifactu()
+{
+    const Salida s = ejecutar({u"configurar"_s, u"--verifactu"_s, u"si"_s, u"--nif-emisor"_s,
+                               u"89890001K"_s, u"--modalidad"_s, u"No VERI*FACTU"_s,
+                               u"--contrasena-certificado"_s, u"secreta"_s});
+    QCOMPARE(s.codigo, 0);
+    const ConfiguracionVerifactu v = leerConfiguracionVerifactu(u"B00000000"_s, u"Empresa"_s);
+    QVERIFY(v.activo);
+    QCOMPARE(v.nif, u"89890001K"_s);
+    QCOMPARE(v.nombre, u"Empresa"_s);
+    QVERIFY(!v.modalidadVerifactu);
+    QCOMPARE(v.contrasenaCertificado, u"secreta"_s);
+    // Scrambled in the file.
+    QVERIFY(!leerIniCadena(seccionVerifactu, u"Contraseña certificado").contains(u"secreta"_s));
+    QCOMPARE(ejecutar({u"configurar"_s, u"--verifactu"_s, u"quizá"_s}).codigo, 1);
+    QCOMPARE(ejecutar({u"configurar"_s, u"--verifactu"_s, u"no"_s}).codigo, 0);
+    QVERIFY(!leerConfiguracionVerifactu({}, {}).activo);
 }
 
 QTEST_GUILESS_MAIN(TstAdmin)
