@@ -50,6 +50,7 @@ Tmd::Tmd()
     , tTecnico(&bd, "tecnico", Aviso::SinTratar)
     , tAccion(&bd, "accion", Aviso::MensajeTabla)
     , tIncidencia(&bd, "incidencia", Aviso::SinTratar)
+    , tRegistroFacturacion(&bd, "registrofacturacion", Aviso::SinTratar)
 {
     tcCliente.establecerConexion(&bd);
     tcCliente.establecerSql(QStringLiteral("SELECT * FROM tercero"));
@@ -172,6 +173,14 @@ Tmd::Tmd()
                            " where es.codigoterceroentrada=tee.codigo and "
                            " es.codigotecnicoentrada=tce.codigo "
                            " and es.codigotecnicosalida=tcs.codigo"));
+    tcRegistroFacturacion.establecerConexion(&bd);
+    // One column per state, 1 on the rows in it: the footer counts them.
+    tcRegistroFacturacion.establecerSql(
+            QStringLiteral("SELECT r.*, IF(r.estado = 'pendiente', 1, 0) Pendientes, "
+                           "IF(r.estado = 'aceptado', 1, 0) Aceptados, "
+                           "IF(r.estado = 'aceptado con errores', 1, 0) AceptadosConErrores, "
+                           "IF(r.estado = 'rechazado', 1, 0) Rechazados "
+                           "FROM registrofacturacion r"));
     tcProyecto.establecerConexion(&bd);
     tcProyecto.establecerSql(QStringLiteral("Select p.*, t.nombre Cliente "
                                             "from proyecto p, tercero t "
@@ -290,7 +299,8 @@ std::vector<DatasetTabla *> Tmd::datasets()
             &tParteMaterial,
             &tTecnico,
             &tAccion,
-            &tIncidencia};
+            &tIncidencia,
+            &tRegistroFacturacion};
 }
 
 std::vector<Consulta *> Tmd::consultasLista()
@@ -339,7 +349,8 @@ std::vector<Consulta *> Tmd::consultasLista()
             &tcAlbaranProveedorDetalleI,
             &tcParteI,
             &tcParteDetalleI,
-            &tcParteDetalleMaterialI};
+            &tcParteDetalleMaterialI,
+            &tcRegistroFacturacion};
 }
 
 ErrorBD Tmd::trabajarSoloLectura(const QString &usuario, const QString &contrasena)

@@ -74,6 +74,7 @@ public:
     DatasetTabla tTecnico;
     DatasetTabla tAccion;
     DatasetTabla tIncidencia;
+    DatasetTabla tRegistroFacturacion;
 
     // List queries: the statements over whole tables, written once. A list window runs its
     // query's statement on the query's connection into rows of its own.
@@ -122,6 +123,7 @@ public:
     Consulta tcParteI;
     Consulta tcParteDetalleI;
     Consulta tcParteDetalleMaterialI;
+    Consulta tcRegistroFacturacion;
 
     // Scratch queries: shared, each use closes it again. The shared procedures, the numbering
     // and the login read into results of their own and use none of them.

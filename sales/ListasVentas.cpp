@@ -87,6 +87,38 @@ void registrarVentanasVentas()
             = u"Atención, el Cobro actual no tiene código, elimínelo antes de continuar."_s,
     });
 
+    // The invoice records for the tax agency: only looked at, never changed or deleted.
+    registrarLista({
+            .clase = u"TformRegistroFacturacion"_s,
+            .ventana = u"formRegistroFacturacion"_s,
+            .titulo = u"Registros de facturación"_s,
+            .clavePosicion = u"Registro de facturación"_s,
+            .claveGrid = u"Registros de facturación\\Grid"_s,
+            .consulta = &Tmd::tcRegistroFacturacion,
+            .tabla = &Tmd::tRegistroFacturacion,
+            .tablaEsquema = u"registrofacturacion"_s,
+            .columnas = {{u"codigo"_s},
+                         {u"tipo"_s},
+                         {u"numserie"_s},
+                         {u"fechaexpedicion"_s},
+                         {u"importetotal"_s},
+                         {u"momento"_s},
+                         {u"huella"_s, {}, 200},
+                         {u"estado"_s},
+                         {u"descripcionrespuesta"_s, {}, 250},
+                         {u"Pendientes"_s},
+                         {u"Aceptados"_s},
+                         {u"AceptadosConErrores"_s, u"Aceptados con errores"_s},
+                         {u"Rechazados"_s}},
+            .sumario = {{u"codigo"_s, Tipo::Cuenta, u",0"_s},
+                        {u"Pendientes"_s, Tipo::Suma, u",0"_s},
+                        {u"Aceptados"_s, Tipo::Suma, u",0"_s},
+                        {u"AceptadosConErrores"_s, Tipo::Suma, u",0"_s},
+                        {u"Rechazados"_s, Tipo::Suma, u",0"_s}},
+            .columnaEtiqueta = u"numserie"_s,
+            .permiteBorrar = false,
+    });
+
     // Counters have no missing-code check: their edit view locates by table name.
     registrarLista({
             .clase = u"TformContador"_s,

@@ -135,6 +135,9 @@ const DefinicionAccion definiciones[] = {
      Efecto::Lista, u"formTipoGasto", E::Ninguna, nullptr, SP::SP_CustomBase},
     {u"actFormaPago", u"Forma de pago", u"Formas de pago",
      Efecto::Lista, u"formFormaPago", E::Ninguna, nullptr, SP::SP_CustomBase},
+    {u"actRegistrosFacturacion", u"Registros de facturación",
+     u"Registros de facturación para Hacienda (VERI*FACTU)",
+     Efecto::Lista, u"formRegistroFacturacion", E::Ninguna, nullptr, SP::SP_CustomBase},
     {u"actEjercicio", u"Ejercicios", u"Ejercicios",
      Efecto::Nunca, u"formEjercicio", E::Ninguna, nullptr, SP::SP_CustomBase},
     {u"actUsuarios", u"Usuarios", u"Usuarios para inicio de sesión",
@@ -325,7 +328,9 @@ void TformMenuPrincipal::crearMenus()
           {u"actTipoGasto", u"actGasto", u"-", u"actPagos", u"actCobros", u"-", u"actChequePagare",
            u"actCaja", u"-"});
     poner(nuevoMenu(gestion, u"mnuAgenda"_s, u" Agenda "_s), {u"actContacto", u"actNotas"});
-    poner(gestion, {u"-", u"actRecurso", u"actDominio", u"-", u"actFormaPago"});
+    poner(gestion,
+          {u"-", u"actRecurso", u"actDominio", u"-", u"actFormaPago", u"-",
+           u"actRegistrosFacturacion"});
 
     QMenu *herramientas = nuevoMenu(nullptr, u"mnuHerramientas"_s, u" Herramientas "_s);
     poner(herramientas,

@@ -76,7 +76,7 @@ void TstModuloDatos::consultasDeListaSeEjecutan()
         QVERIFY2(c->abrir(), qPrintable(c->sql() + u"\n" + c->error().texto));
         c->cerrar();
     }
-    QCOMPARE(md().datasets().size(), size_t(38));
+    QCOMPARE(md().datasets().size(), size_t(39));
 }
 
 void TstModuloDatos::insertarAprendeElCodigo()

@@ -129,7 +129,7 @@ void TstListas::escribirAjuste(const QString &clave, const QString &valor)
 void TstListas::registro()
 {
     const auto &listas = listasRegistradas();
-    QCOMPARE(listas.size(), size_t(29));
+    QCOMPARE(listas.size(), size_t(30));
 
     QSet<QString> clases, ventanas, posiciones, grids;
     QSet<Consulta *> consultas;
@@ -138,7 +138,9 @@ void TstListas::registro()
         QVERIFY2(d.clase.startsWith(u"Tform"), qPrintable(d.clase));
         // The main window opens a list by its component name.
         QCOMPARE(d.ventana, u"form"_s + d.clase.mid(5));
-        QVERIFY2(d.vistaEdicion.startsWith(u"Tform"), qPrintable(d.clase));
+        // Every list has its edit view but the invoice records, which are only looked at.
+        QVERIFY2(d.vistaEdicion.startsWith(u"Tform") || d.clase == u"TformRegistroFacturacion"_s,
+                 qPrintable(d.clase));
         QVERIFY2(!d.titulo.isEmpty() && !d.clavePosicion.isEmpty(), qPrintable(d.clase));
         QVERIFY2(d.claveGrid.endsWith(u"\\Grid"), qPrintable(d.clase));
         QVERIFY2(d.consulta && d.tabla && !d.sql.isEmpty(), qPrintable(d.clase));
@@ -151,12 +153,13 @@ void TstListas::registro()
     }
     // Two lists sharing a key would overwrite each other's row position or layout; two
     // sharing a dataset would move each other's current record.
-    QCOMPARE(clases.size(), 29);
-    QCOMPARE(ventanas.size(), 29);
-    QCOMPARE(posiciones.size(), 29);
-    QCOMPARE(grids.size(), 29);
-    QCOMPARE(consultas.size(), 29);
-    QCOMPARE(tablas.size(), 29);
+    const qsizetype n = static_cast<qsizetype>(listas.size());
+    QCOMPARE(clases.size(), n);
+    QCOMPARE(ventanas.size(), n);
+    QCOMPARE(posiciones.size(), n);
+    QCOMPARE(grids.size(), n);
+    QCOMPARE(consultas.size(), n);
+    QCOMPARE(tablas.size(), n);
 }
 
 void TstListas::unaSentenciaPorLista()
@@ -534,7 +537,7 @@ void TstListas::particularidades()
     QCOMPARE(clasesCon([](const DefinicionLista &d) { return d.borrarPideDerecho; }),
              Clases {u"TformCaja"_s});
     QCOMPARE(clasesCon([](const DefinicionLista &d) { return !d.permiteBorrar; }),
-             Clases {u"TformEjercicio"_s});
+             (Clases {u"TformEjercicio"_s, u"TformRegistroFacturacion"_s}));
 
     // The stock question of the two invoice lists: the customer's gives the stock back, the
     // supplier's takes it off; their statements read the record's article lines only.
@@ -564,13 +567,13 @@ void TstListas::particularidades()
     QCOMPARE(clasesCon([](const DefinicionLista &d) { return d.nombreExportacion != nullptr; }),
              Clases {u"TformParte"_s});
 
-    // Every list that deletes has a question; every list but the counters (located by table
-    // name) refuses Modificar on a row without code.
+    // Every list that deletes has a question; every list with an edit view but the counters
+    // (located by table name) refuses Modificar on a row without code.
     for (const DefinicionLista &d : listasRegistradas()) {
         if (d.permiteBorrar)
             QVERIFY2(!d.preguntaBorrado.isEmpty() || d.textoPregunta, qPrintable(d.clase));
         const bool compruebaCodigo = !d.errorSinCodigo.isEmpty() || d.textoErrorSinCodigo;
-        QCOMPARE(compruebaCodigo, d.clase != u"TformContador");
+        QCOMPARE(compruebaCodigo, d.clase != u"TformContador" && !d.vistaEdicion.isEmpty());
     }
 
     // Footers.

@@ -744,12 +744,23 @@ void TstMenuPrincipal::menus_data()
                                << QStringList {u"actArticulo"_s, u"-"_s, u"actModelo"_s,
                                                u"actMarca"_s, u"actFamilia"_s};
     QTest::newRow("gestión") << u"mnuGestion"_s << u" Gestión "_s
-                             << QStringList {
-                                        u"actTipoGasto"_s,    u"actGasto"_s,  u"-"_s,
-                                        u"actPagos"_s,        u"actCobros"_s, u"-"_s,
-                                        u"actChequePagare"_s, u"actCaja"_s,   u"-"_s,
-                                        u">mnuAgenda"_s,      u"-"_s,         u"actRecurso"_s,
-                                        u"actDominio"_s,      u"-"_s,         u"actFormaPago"_s};
+                             << QStringList {u"actTipoGasto"_s,
+                                             u"actGasto"_s,
+                                             u"-"_s,
+                                             u"actPagos"_s,
+                                             u"actCobros"_s,
+                                             u"-"_s,
+                                             u"actChequePagare"_s,
+                                             u"actCaja"_s,
+                                             u"-"_s,
+                                             u">mnuAgenda"_s,
+                                             u"-"_s,
+                                             u"actRecurso"_s,
+                                             u"actDominio"_s,
+                                             u"-"_s,
+                                             u"actFormaPago"_s,
+                                             u"-"_s,
+                                             u"actRegistrosFacturacion"_s};
     QTest::newRow("agenda") << u"mnuAgenda"_s << u" Agenda "_s
                             << QStringList {u"actContacto"_s, u"actNotas"_s};
     QTest::newRow("herramientas") << u"mnuHerramientas"_s << u" Herramientas "_s
