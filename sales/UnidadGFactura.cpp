@@ -397,6 +397,11 @@ void TformGFactura::mostrarImpresora()
 bool TformGFactura::imprimir(TipoDocumentoFactura tipo, bool directo)
 {
     const VentanaOcupada ocupada(this);
+    // Nothing is stored, registered or marked for a job that cannot go out.
+    if (directo && !hayImpresoraPorDefecto()) {
+        mensajes().aviso(u"No hay impresora por defecto"_s);
+        return false;
+    }
     // What is printed is what is stored: the header goes through its validation first (and is
     // numbered when it has no number yet).
     if (modo() != Modo::Zoom && !validarCabecera())

@@ -30,6 +30,8 @@ preparar() {
   echo "El fichero $ini no indica ningún servidor de base de datos:"
   echo "se prepara un servidor MariaDB propio en $carpeta."
   bash scripts/servidor-privado.sh start
+  # The tables a newer version of the program adds (nothing when they are all there).
+  "$admin" crear-bd --ini "$ini" >/dev/null
   local env puerto socket admin_bd clave
   env=$(cat "$carpeta/servidor.env")
   puerto=$(valor port "$env")

@@ -1184,6 +1184,15 @@ void TstFactura::imprimirSinImpresora()
     QVERIFY(!vista->imprimir(TipoDocumentoFactura::Factura, true));
     QCOMPARE(mensajes.textos(Mensajes::Tipo::Aviso),
              QStringList {u"No hay impresora por defecto"_s});
+    // With invoice records kept, nothing is registered for a job that cannot go out.
+    ConfiguracionVerifactu &vf = datosConfiguracion().verifactu;
+    vf.activo = true;
+    vf.nif = u"89890001K"_s;
+    vf.nombre = u"Trevanox"_s;
+    mensajes.limpiar();
+    QVERIFY(!vista->imprimir(TipoDocumentoFactura::Factura, true));
+    QCOMPARE(real(bd_.conexion(), u"SELECT COUNT(*) FROM registrofacturacion"_s), 0.0);
+    datosConfiguracion().verifactu = {};
     QCOMPARE(texto(bd_.conexion(), u"SELECT imprimida FROM factura WHERE codigo = :p"_s,
                    {{u"p"_s, factura}}),
              u"N"_s);
