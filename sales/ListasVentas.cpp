@@ -1,6 +1,9 @@
 #include "ListasVentas.h"
 
+#include "Configuracion.h"
+#include "Mensajes.h"
 #include "RegistroEdicion.h"
+#include "RegistroFacturacion.h"
 #include "RegistroListas.h"
 #include "UnidadGCobro.h"
 #include "UnidadGContador.h"
@@ -65,6 +68,32 @@ void registrarVentanasVentas()
             = u"Atención, la Factura actual no tiene código, elimínelo antes de continuar."_s,
             .borradosPrevios = {u"DELETE FROM facturadetalle WHERE CodigoFactura = :pCodigo"_s},
             .devolucionStock = devolucionStockFactura(u"facturadetalle"_s, true),
+            // A registered invoice withdrawn: its cancellation record goes with the deletion.
+            .antesDeBorrar = [](Conexion &conexion, qint64 codigo) -> ErrorBD {
+                const ConfiguracionVerifactu &vf = datosConfiguracion().verifactu;
+                if (!vf.activo)
+                    return {};
+                const ResultadoBD<RegistroFacturacion> alta = altaVigente(conexion, codigo);
+                if (!alta || alta.valor.codigo == 0)
+                    return alta.error;
+                return registrarFactura(conexion, vf, codigo, TipoRegistroFacturacion::Anulacion)
+                        .error;
+            },
+            .comprobarBorrado =
+                    [](TformLista &, qint64 codigo, const QString &) {
+                        if (!datosConfiguracion().verifactu.activo)
+                            return true;
+                        const ResultadoBD<RegistroFacturacion> alta = altaVigente(md().bd, codigo);
+                        if (!alta) {
+                            mensajes().error(alta.error.texto);
+                            return false;
+                        }
+                        return alta.valor.codigo == 0
+                                || mensajes().preguntaSiNo(
+                                        u"La factura ya está registrada para Hacienda. Al "
+                                        u"eliminarla se "
+                                        "generará un registro de anulación. ¿Desea continuar?"_s);
+                    },
             .exportarCompruebaVacio = true,
     });
 

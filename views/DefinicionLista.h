@@ -91,6 +91,9 @@ struct DefinicionLista
     // one transaction with the deletion.
     QStringList borradosPrevios = {};
     std::optional<DevolucionStock> devolucionStock = {};
+    // Run first inside the deletion's transaction (a record of the deletion kept elsewhere);
+    // an error rolls the deletion back.
+    std::function<ErrorBD(Conexion &conexion, qint64 codigo)> antesDeBorrar = {};
 
     // Per-list hooks (empty: the generic behaviour).
     // Texts built at the moment they are shown (work orders take their name from the settings).

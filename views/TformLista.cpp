@@ -31,16 +31,21 @@ namespace {
 
 const QString seccionPosicion = u"Posición final"_s;
 
-// Deletes the record `codigo` of `tabla` with what goes before it (the stock when `devolucion`
-// is given, then the statements of `borradosPrevios`), all or nothing. The failure, if any, is
-// returned after the rollback, so no lock is held while it is shown.
+// Deletes the record `codigo` of `tabla` with what goes before it (`antes`, the stock when
+// `devolucion` is given, then the statements of `borradosPrevios`), all or nothing. The failure, if
+// any, is returned after the rollback, so no lock is held while it is shown.
 ErrorBD borrarEnTransaccion(Conexion &bd, const QString &tabla, qint64 codigo,
-                            const DevolucionStock *devolucion, const QStringList &borradosPrevios)
+                            const DevolucionStock *devolucion, const QStringList &borradosPrevios,
+                            const std::function<ErrorBD(Conexion &, qint64)> &antes)
 {
     const Parametros parametro {{u"pCodigo"_s, codigo}};
     TransaccionBD transaccion(bd);
     if (!transaccion.abierta())
         return transaccion.error();
+    if (antes) {
+        if (const ErrorBD e = antes(bd, codigo); e.hay())
+            return e;
+    }
     if (devolucion) {
         const ResultadoBD<qsizetype> devuelto = devolverStock(bd, *devolucion, codigo);
         if (!devuelto.ok())
@@ -499,9 +504,9 @@ void TformLista::ActEliminarExecute()
     const bool devolver = definicion_.devolucionStock
             && mensajes().preguntaSiNo(definicion_.devolucionStock->pregunta);
 
-    const ErrorBD fallo = borrarEnTransaccion(bd, nombreTabla, codigo,
-                                              devolver ? &*definicion_.devolucionStock : nullptr,
-                                              definicion_.borradosPrevios);
+    const ErrorBD fallo = borrarEnTransaccion(
+            bd, nombreTabla, codigo, devolver ? &*definicion_.devolucionStock : nullptr,
+            definicion_.borradosPrevios, definicion_.antesDeBorrar);
     if (fallo.hay()) {
         // The deletion is one transaction: unless the commit itself was cut off, it left
         // everything as it was.

@@ -11,7 +11,9 @@
 #include "Registro.h"
 #include "RegistroEdicion.h"
 #include "RegistroFacturacion.h"
+#include "RegistroListas.h"
 #include "TablaResultado.h"
+#include "TformLista.h"
 #include "UnidadGCobro.h"
 #include "UnidadGContador.h"
 #include "UnidadGFactura.h"
@@ -130,6 +132,8 @@ private Q_SLOTS:
     void imprimirCabeceraRechazada();
     void imprimirSinCliente();
     void registroParaHacienda();
+    void borrarFacturaRegistrada_data();
+    void borrarFacturaRegistrada();
 
 private:
     // A stored invoice of customer 2, series A, 16 % VAT; its code.
@@ -1342,6 +1346,62 @@ void TstFactura::registroParaHacienda()
              QStringList {u"Factura registrada para Hacienda."_s});
     QCOMPARE(registros(), 2.0);
     QVERIFY(comprobarCadena(bd_.conexion()).valor.primerRoto == 0);
+}
+
+void TstFactura::borrarFacturaRegistrada_data()
+{
+    QTest::addColumn<bool>("continuar");
+    QTest::addColumn<bool>("falla");
+    QTest::newRow("confirmado") << true << false;
+    QTest::newRow("no se continúa") << false << false;
+    QTest::newRow("la anulación no se puede guardar") << true << true;
+}
+
+void TstFactura::borrarFacturaRegistrada()
+{
+    QFETCH(bool, continuar);
+    QFETCH(bool, falla);
+    MensajesGrabados mensajes;
+    ConfiguracionVerifactu &vf = datosConfiguracion().verifactu;
+    vf.activo = true;
+    vf.nif = u"89890001K"_s;
+    vf.nombre = u"Trevanox Servicios, S.L."_s;
+    std::unique_ptr<QDialog> dialogo;
+    TformGFactura *vista = nullptr;
+    const qint64 factura = facturaGuardada(dialogo, vista);
+    QVERIFY(nuevaLineaMaterial(factura, 1, 3, 10, 0) > 0);
+    vista->bRegistrarHaciendaClick();
+    mensajes.limpiar();
+    Conexion &bd = bd_.conexion();
+    if (falla)
+        VERIFICAR_BD(bd.ejecutar(u"CREATE TRIGGER prueba_rechazo BEFORE INSERT ON "
+                                 "registrofacturacion FOR EACH ROW SIGNAL SQLSTATE '45000' "
+                                 "SET MESSAGE_TEXT = 'Sin sitio'"_s),
+                     bd);
+    TformLista lista(*buscarLista(u"TformFactura"));
+    QVERIFY(lista.localizar(factura));
+    mensajes.responder(continuar);
+    if (continuar) {
+        mensajes.responder(true); // the invoice
+        mensajes.responder(true); // its stock
+    }
+    lista.ActEliminarExecute();
+    if (falla)
+        VERIFICAR_BD(bd.ejecutar(u"DROP TRIGGER prueba_rechazo"_s), bd);
+    QCOMPARE(mensajes.textos(Mensajes::Tipo::PreguntaSiNo).value(0),
+             u"La factura ya está registrada para Hacienda. Al eliminarla se generará un "
+             "registro de anulación. ¿Desea continuar?"_s);
+    const bool borrada = continuar && !falla;
+    // The invoice, its lines, its stock and its cancellation record: all or nothing.
+    QCOMPARE(real(bd, u"SELECT COUNT(*) FROM factura WHERE codigo = :p"_s, {{u"p"_s, factura}}),
+             borrada ? 0.0 : 1.0);
+    QCOMPARE(real(bd, u"SELECT COUNT(*) FROM facturadetalle"_s), borrada ? 0.0 : 1.0);
+    QCOMPARE(stock(1), borrada ? 10.0 : 7.0);
+    QCOMPARE(texto(bd, u"SELECT GROUP_CONCAT(tipo ORDER BY codigo) FROM registrofacturacion"_s),
+             borrada ? u"alta,anulacion"_s : u"alta"_s);
+    if (falla)
+        QVERIFY(mensajes.textos(Mensajes::Tipo::Error).join(u' ').contains(u"Sin sitio"_s));
+    QCOMPARE(comprobarCadena(bd).valor.primerRoto, 0);
 }
 
 QTEST_MAIN(TstFactura)
