@@ -499,6 +499,40 @@ ResultadoBD<RegistroFacturacion> registrarFactura(Conexion &conexion,
     }
 }
 
+ErrorBD subsanarSiCambia(Conexion &conexion, const ConfiguracionVerifactu &configuracion,
+                         qint64 codigoFactura)
+{
+    if (!configuracion.activo)
+        return {};
+    const ResultadoBD<RegistroFacturacion> alta = altaVigente(conexion, codigoFactura);
+    if (!alta || alta.valor.codigo == 0)
+        return alta.error;
+    TablaResultado f;
+    if (!conexion.consultar(u"SELECT f.numero, f.fecha, f.importeiva, f.importetotal, "
+                            "f.porcentajeiva, c.cif FROM factura f LEFT JOIN tercero c ON "
+                            "c.codigo = f.codigocliente WHERE f.codigo = :pCodigo"_s,
+                            {{u"pCodigo"_s, codigoFactura}}, f))
+        return conexion.ultimoError();
+    if (f.filas() == 0)
+        return {};
+    const RegistroFacturacion &r = alta.valor;
+    const QString cif = f.valor(0, u"cif").toString().trimmed().toUpper();
+    const bool igual = f.valor(0, u"numero").toString().trimmed() == r.huella.numSerie
+            && fechaDe(f.valor(0, u"fecha")) == r.huella.fechaExpedicion
+            && (nifValido(cif) ? u"F1"_s : u"F2"_s) == r.huella.tipoFactura
+            && importeRegistro(real(f, u"importeiva").value_or(0))
+                    == importeRegistro(r.huella.cuotaTotal)
+            && importeRegistro(real(f, u"importetotal").value_or(0))
+                    == importeRegistro(r.huella.importeTotal)
+            && tipoRegistro(real(f, u"porcentajeiva").value_or(0))
+                    == tipoRegistro(r.tipoImpositivo);
+    if (igual)
+        return {};
+    return registrarFactura(conexion, configuracion, codigoFactura, TipoRegistroFacturacion::Alta,
+                            true)
+            .error;
+}
+
 ResultadoBD<ComprobacionCadena> comprobarCadena(Conexion &conexion)
 {
     ResultadoBD<ComprobacionCadena> r;

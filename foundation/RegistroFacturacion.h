@@ -113,6 +113,15 @@ sistemaInformatico(Conexion &conexion, const ConfiguracionVerifactu &configuraci
 registrarFactura(Conexion &conexion, const ConfiguracionVerifactu &configuracion,
                  qint64 codigoFactura, TipoRegistroFacturacion tipo, bool subsanacion = false);
 
+// After a change of the invoice `codigoFactura` (inside the transaction that made it): when the
+// invoice stands registered and what its record states (number, date, kind, the customer's tax
+// number, VAT, total) is no longer what the invoice holds, a correcting alta record
+// (Subsanacion "S"). Nothing when the setting is off, the invoice is not registered or nothing
+// recorded changed.
+[[nodiscard]] ErrorBD subsanarSiCambia(Conexion &conexion,
+                                       const ConfiguracionVerifactu &configuracion,
+                                       qint64 codigoFactura);
+
 // The last record of the invoice `codigoFactura` if it is an alta (the invoice stands
 // registered); codigo 0 when it has none or its last one is an anulación.
 [[nodiscard]] ResultadoBD<RegistroFacturacion> altaVigente(Conexion &conexion,

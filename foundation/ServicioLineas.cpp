@@ -155,6 +155,10 @@ ErrorBD ServicioLineas::terminar(TransaccionBD &transaccion, qint64 codigoDocume
         if (const ResultadoBD<TotalesDocumento> t = guardarTotales(codigoDocumento); !t)
             return t.error;
     }
+    if (definicion_.trasCambio) {
+        if (const ErrorBD e = definicion_.trasCambio(conexion_, codigoDocumento); e.hay())
+            return e;
+    }
     if (!transaccion.confirmar())
         return transaccion.error();
     return {};

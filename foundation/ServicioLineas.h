@@ -32,6 +32,9 @@ struct DefinicionLineas
     // Whether the header stores its totals (baseimponible, importeiva, importedescuento and
     // importetotal from porcentajeiva and porcentajedescuento).
     bool totalesEnCabecera = true;
+    // Run last inside each change's transaction, once the header's totals are stored (a
+    // registered invoice's correcting record); an error rolls the change back.
+    std::function<ErrorBD(Conexion &conexion, qint64 codigoDocumento)> trasCambio = {};
 };
 
 // Every change to a document's lines as one transaction: the line itself, the lines generated

@@ -154,7 +154,13 @@ DefinicionDocumento TformGFactura::definicionDocumento()
             .servicio = {.tablaLineas = u"facturadetalle"_s,
                          .columnaPadre = u"codigofactura"_s,
                          .tablaCabecera = u"factura"_s,
-                         .stock = SentidoStock::Restar},
+                         .stock = SentidoStock::Restar,
+                         // A registered invoice that now states something else is corrected.
+                         .trasCambio =
+                                 [](Conexion &conexion, qint64 codigo) {
+                                     return subsanarSiCambia(
+                                             conexion, datosConfiguracion().verifactu, codigo);
+                                 }},
             .datasetLineas = &md().tFacturaDetalle,
             .vistaLinea = u"TformGFacturaLinea"_s,
     };
@@ -521,8 +527,35 @@ bool TformGFactura::comprobarCabecera()
     return true;
 }
 
+bool TformGFactura::registradaParaHacienda()
+{
+    if (!datosConfiguracion().verifactu.activo || !registro().hayFila())
+        return false;
+    const ResultadoBD<RegistroFacturacion> alta = altaVigente(md().bd, registro().codigo());
+    return alta && alta.valor.codigo != 0;
+}
+
+bool TformGFactura::confirmarSubsanacion()
+{
+    return mensajes().preguntaSiNo(u"La factura ya está registrada para Hacienda. El cambio "
+                                   "generará un registro de subsanación. ¿Desea continuar?"_s);
+}
+
+bool TformGFactura::confirmarCambioLineas()
+{
+    return !registradaParaHacienda() || confirmarSubsanacion();
+}
+
 bool TformGFactura::prepararCabecera()
 {
+    // What the invoice's record states may change: asked before it is stored.
+    const Registro &r = registro();
+    const bool registrados = r.modificado(u"numero") || r.modificado(u"fecha")
+            || r.modificado(u"codigocliente") || r.modificado(u"porcentajeiva")
+            || r.modificado(u"porcentajedescuento");
+    if (registrados && r.estado() == Registro::Estado::Editar && registradaParaHacienda()
+        && !confirmarSubsanacion())
+        return false;
     if (!registro().texto(u"numero").trimmed().isEmpty())
         return true;
     bGenerarNumeroClick();

@@ -60,11 +60,16 @@ protected:
     bool antesDeGuardar() override;
     bool comprobarCabecera() override;
     bool prepararCabecera() override;
+    bool confirmarCambioLineas() override;
     void antesDeAbrirLinea() override;
     void showEvent(QShowEvent *evento) override;
 
 private:
     void cargarSeries();
+    // Whether the invoice stands registered for the tax agency (setting on, an alta in force).
+    bool registradaParaHacienda();
+    // The question before a change that corrects a registered invoice.
+    bool confirmarSubsanacion();
     // `imprimida` = "S", stored, and shown ticked.
     void marcarImprimida();
     // The invoice's alta record, made now when it has none; codigo 0 when no record is kept

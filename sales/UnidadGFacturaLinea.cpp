@@ -11,6 +11,7 @@
 #include "RegistroEdicion.h"
 #include "TablaResultado.h"
 #include "TotalesDocumento.h"
+#include "UnidadGFactura.h"
 #include "UnidadModuloDatos.h"
 #include "UnidadProcedimientos.h"
 #include "VentanaOcupada.h"
@@ -87,10 +88,8 @@ const TformGSimple::Definicion &definicion()
 
 DefinicionLineas lineasFactura()
 {
-    return {.tablaLineas = u"facturadetalle"_s,
-            .columnaPadre = u"codigofactura"_s,
-            .tablaCabecera = u"factura"_s,
-            .stock = SentidoStock::Restar};
+    // The invoice's own line service: the same stock, totals and correcting record.
+    return TformGFactura::definicionDocumento().servicio;
 }
 
 // Flags of each kind: parte, material, presupuesto, mantenimiento.

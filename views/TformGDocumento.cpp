@@ -8,6 +8,7 @@
 #include "RejillaDatos.h"
 #include "TablaResultado.h"
 #include "TotalesDocumento.h"
+#include "TransaccionBD.h"
 #include "UnidadModuloDatos.h"
 #include "VentanaOcupada.h"
 
@@ -239,10 +240,34 @@ bool TformGDocumento::guardarCabecera()
         return true;
     if (!prepararCabecera())
         return false;
-    if (!registro().post()) {
+    const auto fallo = [this] {
         if (Campo *t = campo(documento_.columnaTercero))
             enfocar(t->editor);
         return false;
+    };
+    if (!documento_.servicio.trasCambio || !registro().hayFila())
+        return registro().post() || fallo();
+    // The header and what its change brings with it (a registered invoice's correcting
+    // record), together or not at all.
+    const Registro::Copia antes = registro().copia();
+    TransaccionBD transaccion(md().bd);
+    if (!transaccion.abierta()) {
+        mensajes().error(transaccion.error().texto);
+        return fallo();
+    }
+    if (!registro().post()) {
+        transaccion.deshacer();
+        registro().restaurar(antes);
+        return fallo();
+    }
+    ErrorBD e = documento_.servicio.trasCambio(md().bd, registro().codigo());
+    if (!e.hay() && !transaccion.confirmar())
+        e = transaccion.error();
+    if (e.hay()) {
+        transaccion.deshacer();
+        registro().restaurar(antes);
+        mensajes().error(e.texto);
+        return fallo();
     }
     return true;
 }
@@ -274,7 +299,8 @@ void TformGDocumento::anadirLinea()
 {
     const VentanaOcupada ocupada(this);
     antesDeAbrirLinea();
-    if (!prepararAccionLinea(u"Debe introducir la fecha de la "_s + documento_.nombre))
+    if (!prepararAccionLinea(u"Debe introducir la fecha de la "_s + documento_.nombre)
+        || !confirmarCambioLineas())
         return;
     abrirLinea(ModoVista::Nuevo, 0);
 }
@@ -290,6 +316,8 @@ void TformGDocumento::modificarLinea()
         mensajes().informacion(u"No hay datos."_s);
         return;
     }
+    if (!confirmarCambioLineas())
+        return;
     antesDeAbrirLinea();
     const qint64 codigo = panel_->codigoActual();
     if (!linea_ || !linea_->locate(codigo)) {
@@ -320,6 +348,8 @@ void TformGDocumento::eliminarLinea()
     const QString concepto = linea_->texto(documento_.columnaConcepto);
     if (!mensajes().preguntaSiNo(u"¿Está seguro que desea eliminar el concepto ["_s + concepto
                                  + u"] de la "_s + documento_.nombre + u'?'))
+        return;
+    if (!confirmarCambioLineas())
         return;
     const bool borrada = servicio_.borrar(registro().codigo(), codigo);
     if (!borrada && !servicio_.error().hay())

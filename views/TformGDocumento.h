@@ -79,6 +79,8 @@ protected:
     virtual bool comprobarCabecera() { return true; }
     // Just before the header is stored (numbering an empty number); false stops.
     virtual bool prepararCabecera() { return true; }
+    // Before a line action changes anything; false stops it (the kind has asked or told why).
+    virtual bool confirmarCambioLineas() { return true; }
     // Before a line window opens (the lookups' third party).
     virtual void antesDeAbrirLinea() { }
     // The values of a new line besides its document's code.

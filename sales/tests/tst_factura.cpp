@@ -132,6 +132,7 @@ private Q_SLOTS:
     void imprimirCabeceraRechazada();
     void imprimirSinCliente();
     void registroParaHacienda();
+    void subsanacion();
     void borrarFacturaRegistrada_data();
     void borrarFacturaRegistrada();
 
@@ -1346,6 +1347,81 @@ void TstFactura::registroParaHacienda()
              QStringList {u"Factura registrada para Hacienda."_s});
     QCOMPARE(registros(), 2.0);
     QVERIFY(comprobarCadena(bd_.conexion()).valor.primerRoto == 0);
+}
+
+void TstFactura::subsanacion()
+{
+    MensajesGrabados mensajes;
+    ConfiguracionVerifactu &vf = datosConfiguracion().verifactu;
+    vf.activo = true;
+    vf.nif = u"89890001K"_s;
+    vf.nombre = u"Trevanox Servicios, S.L."_s;
+    Conexion &bd = bd_.conexion();
+    const auto registros = [&] {
+        return texto(bd,
+                     u"SELECT GROUP_CONCAT(CONCAT(tipo, subsanacion, ':', numserie, ':', "
+                     "ROUND(importetotal, 2)) ORDER BY codigo) FROM registrofacturacion"_s);
+    };
+    std::unique_ptr<QDialog> dialogo;
+    TformGFactura *vista = nullptr;
+    const qint64 factura = facturaGuardada(dialogo, vista);
+    QVERIFY(nuevaLineaMaterial(factura, 1, 3, 10, 0) > 0);
+    vista->calcularTotales();
+    vista->bRegistrarHaciendaClick();
+    const QString numero = linea(vista, u"numero"_s)->text();
+    QCOMPARE(registros(), u"altaN:%1:34.80"_s.arg(numero));
+    mensajes.limpiar();
+    lineasAbiertas = 0;
+
+    // A line added to a registered invoice: asked first; No changes nothing.
+    enLaLinea = [](TformGFacturaLinea &l) {
+        l.elegirTipo(TformGFacturaLinea::Tipo::Albaran);
+        linea(&l, u"cantidad"_s)->setText(u"1"_s);
+        linea(&l, u"precio"_s)->setText(u"10"_s);
+        l.calcularImporte();
+        QVERIFY(l.BAceptarClick());
+    };
+    const QString pregunta = u"La factura ya está registrada para Hacienda. El cambio generará un "
+                             "registro de subsanación. ¿Desea continuar?"_s;
+    mensajes.responder(false);
+    vista->anadirLinea();
+    QCOMPARE(lineasAbiertas, 0);
+    QCOMPARE(mensajes.textos(Mensajes::Tipo::PreguntaSiNo), QStringList {pregunta});
+    // Yes: the line, its totals and the correcting record in one go.
+    mensajes.responder(true);
+    vista->anadirLinea();
+    QCOMPARE(lineasAbiertas, 1);
+    QCOMPARE(registros(), u"altaN:%1:34.80,altaS:%1:46.40"_s.arg(numero));
+
+    // A remark is nothing the record states: no question, no record.
+    mensajes.limpiar();
+    linea(vista, u"observacion"_s)->setText(u"Entregada en mano"_s);
+    QVERIFY(vista->validarCabecera());
+    QCOMPARE(mensajes.registros(), QList<MensajesGrabados::Registro>());
+    // A new number is.
+    linea(vista, u"numero"_s)->setText(u"0099A/2026"_s);
+    mensajes.responder(true);
+    QVERIFY(vista->validarCabecera());
+    QCOMPARE(mensajes.textos(Mensajes::Tipo::PreguntaSiNo), QStringList {pregunta});
+    QCOMPARE(registros(), u"altaN:%1:34.80,altaS:%1:46.40,altaS:0099A/2026:46.40"_s.arg(numero));
+
+    // A correcting record that cannot be stored takes the change back with it.
+    VERIFICAR_BD(bd.ejecutar(u"CREATE TRIGGER prueba_rechazo BEFORE INSERT ON "
+                             "registrofacturacion FOR EACH ROW SIGNAL SQLSTATE '45000' "
+                             "SET MESSAGE_TEXT = 'Sin sitio'"_s),
+                 bd);
+    mensajes.limpiar();
+    mensajes.responder(true);
+    mensajes.responder(true);
+    vista->eliminarLinea();
+    VERIFICAR_BD(bd.ejecutar(u"DROP TRIGGER prueba_rechazo"_s), bd);
+    QVERIFY(mensajes.textos(Mensajes::Tipo::Error).join(u' ').contains(u"Sin sitio"_s));
+    QCOMPARE(real(bd, u"SELECT COUNT(*) FROM facturadetalle"_s), 2.0);
+    QCOMPARE(stock(1), 7.0);
+    QCOMPARE(real(bd, u"SELECT ROUND(importetotal, 2) FROM factura WHERE codigo = :p"_s,
+                  {{u"p"_s, factura}}),
+             46.4);
+    QCOMPARE(comprobarCadena(bd).valor.primerRoto, 0);
 }
 
 void TstFactura::borrarFacturaRegistrada_data()
