@@ -142,6 +142,10 @@ private:
     qint64 nuevaLineaMaterial(qint64 factura, qint64 articulo, double cantidad, double precio,
                               double dto);
     double stock(qint64 articulo);
+    // Whether the invoice is marked printed ("S" / "N").
+    QString imprimida(qint64 factura);
+    // Invoice records for the tax agency kept, for the issuer 89890001K.
+    static void activarRegistros();
 
     BaseDatosPrueba bd_;
 };
@@ -214,6 +218,22 @@ double TstFactura::stock(qint64 articulo)
 {
     return real(bd_.conexion(), u"SELECT stock FROM material WHERE codigo = :pCodigo"_s,
                 {{u"pCodigo"_s, articulo}});
+}
+
+QString TstFactura::imprimida(qint64 factura)
+{
+    return texto(bd_.conexion(), u"SELECT imprimida FROM factura WHERE codigo = :p"_s,
+                 {{u"p"_s, factura}});
+}
+
+void TstFactura::activarRegistros()
+{
+    ConfiguracionVerifactu &vf = datosConfiguracion().verifactu;
+    vf.activo = true;
+    vf.nif = u"89890001K"_s;
+    vf.nombre = u"Trevanox Servicios, S.L."_s;
+    vf.productorNombre = vf.nombre;
+    vf.productorNif = vf.nif;
 }
 
 qint64 TstFactura::facturaGuardada(std::unique_ptr<QDialog> &dialogo, TformGFactura *&vista)
@@ -1132,9 +1152,7 @@ void TstFactura::imprimirYMarcar()
                 < m.paginas[0].buscarTexto(u"Bomba de agua")->caja.top());
     }
     // Marked printed, stored and shown.
-    QCOMPARE(texto(bd_.conexion(), u"SELECT imprimida FROM factura WHERE codigo = :p"_s,
-                   {{u"p"_s, factura}}),
-             u"S"_s);
+    QCOMPARE(imprimida(factura), u"S"_s);
     QVERIFY(vista->findChild<QCheckBox *>(u"imprimida"_s)->isChecked());
     // A delivery note, then the invoice from the same window: all of it back.
     vistas.clear();
@@ -1165,9 +1183,7 @@ void TstFactura::imprimirSinCif()
              QStringList {u"El cliente actual no tiene CIF ¿desea continuar con la impresión de "
                           "la factura?"_s});
     QCOMPARE(vistas, 0);
-    QCOMPARE(texto(bd_.conexion(), u"SELECT imprimida FROM factura WHERE codigo = :p"_s,
-                   {{u"p"_s, factura}}),
-             u"N"_s);
+    QCOMPARE(imprimida(factura), u"N"_s);
     // The delivery note does not ask.
     mensajes.limpiar();
     QVERIFY(vista->imprimir(TipoDocumentoFactura::Albaran, false));
@@ -1190,17 +1206,12 @@ void TstFactura::imprimirSinImpresora()
     QCOMPARE(mensajes.textos(Mensajes::Tipo::Aviso),
              QStringList {u"No hay impresora por defecto"_s});
     // With invoice records kept, nothing is registered for a job that cannot go out.
-    ConfiguracionVerifactu &vf = datosConfiguracion().verifactu;
-    vf.activo = true;
-    vf.nif = u"89890001K"_s;
-    vf.nombre = u"Trevanox"_s;
+    activarRegistros();
     mensajes.limpiar();
     QVERIFY(!vista->imprimir(TipoDocumentoFactura::Factura, true));
     QCOMPARE(real(bd_.conexion(), u"SELECT COUNT(*) FROM registrofacturacion"_s), 0.0);
     datosConfiguracion().verifactu = {};
-    QCOMPARE(texto(bd_.conexion(), u"SELECT imprimida FROM factura WHERE codigo = :p"_s,
-                   {{u"p"_s, factura}}),
-             u"N"_s);
+    QCOMPARE(imprimida(factura), u"N"_s);
     // With one, the job goes out and the invoice is marked.
     QTemporaryDir carpeta;
     const QString salida = carpeta.filePath(u"trabajo.pdf"_s);
@@ -1212,9 +1223,7 @@ void TstFactura::imprimirSinImpresora()
     };
     QVERIFY(vista->imprimir(TipoDocumentoFactura::Factura, true));
     QVERIFY(QFileInfo(salida).size() > 0);
-    QCOMPARE(texto(bd_.conexion(), u"SELECT imprimida FROM factura WHERE codigo = :p"_s,
-                   {{u"p"_s, factura}}),
-             u"S"_s);
+    QCOMPARE(imprimida(factura), u"S"_s);
 }
 
 void TstFactura::imprimirCabeceraRechazada()
@@ -1236,9 +1245,7 @@ void TstFactura::imprimirCabeceraRechazada()
     QCOMPARE(vistas, 0);
     QCOMPARE(mensajes.textos(Mensajes::Tipo::Aviso),
              QStringList {u"Ya existe una factura con este número."_s});
-    QCOMPARE(texto(bd_.conexion(), u"SELECT imprimida FROM factura WHERE codigo = :p"_s,
-                   {{u"p"_s, factura}}),
-             u"N"_s);
+    QCOMPARE(imprimida(factura), u"N"_s);
 }
 
 void TstFactura::imprimirSinCliente()
@@ -1260,20 +1267,13 @@ void TstFactura::imprimirSinCliente()
     QCOMPARE(vistas, 0);
     QCOMPARE(mensajes.textos(Mensajes::Tipo::Aviso),
              QStringList {u"El registro seleccionado ya no existe."_s});
-    QCOMPARE(texto(bd_.conexion(), u"SELECT imprimida FROM factura WHERE codigo = :p"_s,
-                   {{u"p"_s, factura}}),
-             u"N"_s);
+    QCOMPARE(imprimida(factura), u"N"_s);
 }
 
 void TstFactura::registroParaHacienda()
 {
     MensajesGrabados mensajes;
-    ConfiguracionVerifactu &vf = datosConfiguracion().verifactu;
-    vf.activo = true;
-    vf.nif = u"89890001K"_s;
-    vf.nombre = u"Trevanox Servicios, S.L."_s;
-    vf.productorNombre = vf.nombre;
-    vf.productorNif = vf.nif;
+    activarRegistros();
     VERIFICAR_BD(bd_.conexion().ejecutar(u"UPDATE tercero SET cif = 'B11111111'"_s),
                  bd_.conexion());
     const auto registros = [&] {
@@ -1352,10 +1352,7 @@ void TstFactura::registroParaHacienda()
 void TstFactura::subsanacion()
 {
     MensajesGrabados mensajes;
-    ConfiguracionVerifactu &vf = datosConfiguracion().verifactu;
-    vf.activo = true;
-    vf.nif = u"89890001K"_s;
-    vf.nombre = u"Trevanox Servicios, S.L."_s;
+    activarRegistros();
     Conexion &bd = bd_.conexion();
     const auto registros = [&] {
         return texto(bd,
@@ -1438,10 +1435,7 @@ void TstFactura::borrarFacturaRegistrada()
     QFETCH(bool, continuar);
     QFETCH(bool, falla);
     MensajesGrabados mensajes;
-    ConfiguracionVerifactu &vf = datosConfiguracion().verifactu;
-    vf.activo = true;
-    vf.nif = u"89890001K"_s;
-    vf.nombre = u"Trevanox Servicios, S.L."_s;
+    activarRegistros();
     std::unique_ptr<QDialog> dialogo;
     TformGFactura *vista = nullptr;
     const qint64 factura = facturaGuardada(dialogo, vista);
