@@ -5,12 +5,16 @@
 #include "RegistroEdicion.h"
 #include "RegistroFacturacion.h"
 #include "RegistroListas.h"
+#include "TformLista.h"
 #include "UnidadGCobro.h"
 #include "UnidadGContador.h"
 #include "UnidadGFactura.h"
 #include "UnidadGFacturaLinea.h"
 #include "UnidadGFormaPago.h"
 #include "UnidadGSerie.h"
+#include "VentanaOcupada.h"
+
+#include <QAction>
 
 using namespace Qt::StringLiterals;
 
@@ -95,6 +99,24 @@ void registrarVentanasVentas()
                                         "generará un registro de anulación. ¿Desea continuar?"_s);
                     },
             .exportarCompruebaVacio = true,
+            .alCrear =
+                    [](TformLista &lista) {
+                        // Only while invoice records for the tax agency are kept.
+                        if (!datosConfiguracion().verifactu.activo)
+                            return;
+                        auto *accion = new QAction(u"Hacienda"_s, &lista);
+                        accion->setObjectName(u"actRegistrarHacienda"_s);
+                        accion->setToolTip(u"Registrar para Hacienda"_s);
+                        accion->setStatusTip(
+                                u"Registra la factura actual para Hacienda (VERI*FACTU)"_s);
+                        QObject::connect(accion, &QAction::triggered, &lista, [&lista] {
+                            const VentanaOcupada ocupada(&lista);
+                            if (lista.comprobarRegistroActual()
+                                && registrarFacturaParaHacienda(lista.codigoActual()))
+                                lista.ActRefrescarExecute();
+                        });
+                        lista.anadirAccion(accion);
+                    },
     });
 
     registrarLista({

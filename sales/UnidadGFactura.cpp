@@ -132,6 +132,41 @@ const TformGSimple::Definicion &cabecera()
 
 } // namespace
 
+bool registrarFacturaParaHacienda(qint64 codigo)
+{
+    TablaResultado f;
+    if (!md().bd.consultar(u"SELECT contabiliza FROM factura WHERE codigo = :pCodigo"_s,
+                           {{u"pCodigo"_s, codigo}}, f)) {
+        mensajes().error(md().bd.ultimoError().texto);
+        return false;
+    }
+    if (f.filas() == 0) {
+        mensajes().aviso(u"El registro seleccionado ya no existe."_s);
+        return false;
+    }
+    if (f.valor(0, u"contabiliza").toString() != u"S"_s) {
+        mensajes().informacion(
+                u"La factura no está marcada como válida para Hacienda: no se registra."_s);
+        return false;
+    }
+    const ResultadoBD<RegistroFacturacion> previa = altaVigente(md().bd, codigo);
+    if (previa && previa.valor.codigo != 0) {
+        mensajes().informacion(u"La factura ya está registrada para Hacienda."_s);
+        return false;
+    }
+    const ResultadoBD<RegistroFacturacion> alta = previa
+            ? registrarFactura(md().bd, datosConfiguracion().verifactu, codigo,
+                               TipoRegistroFacturacion::Alta)
+            : previa;
+    if (!alta) {
+        mensajes().error(u"No se ha podido registrar la factura para Hacienda:\n\n"_s
+                         + alta.error.texto);
+        return false;
+    }
+    mensajes().informacion(u"Factura registrada para Hacienda."_s);
+    return true;
+}
+
 DefinicionDocumento TformGFactura::definicionDocumento()
 {
     return {
@@ -480,28 +515,7 @@ void TformGFactura::bRegistrarHaciendaClick()
     const VentanaOcupada ocupada(this);
     if (modo() != Modo::Zoom && !validarCabecera())
         return;
-    TablaResultado cabecera;
-    if (!md().bd.consultar(md().tcFacturaI.sql(), {{u"pCodigo"_s, registro().codigo()}},
-                           cabecera)) {
-        mensajes().error(md().bd.ultimoError().texto);
-        return;
-    }
-    if (cabecera.filas() == 0) {
-        mensajes().aviso(u"El registro seleccionado ya no existe."_s);
-        return;
-    }
-    if (cabecera.texto(0, u"contabiliza") != u"S"_s) {
-        mensajes().informacion(
-                u"La factura no está marcada como válida para Hacienda: no se registra."_s);
-        return;
-    }
-    const ResultadoBD<RegistroFacturacion> previa = altaVigente(md().bd, registro().codigo());
-    if (previa && previa.valor.codigo != 0) {
-        mensajes().informacion(u"La factura ya está registrada para Hacienda."_s);
-        return;
-    }
-    if (const std::optional<RegistroFacturacion> alta = registrarParaHacienda(cabecera))
-        mensajes().informacion(u"Factura registrada para Hacienda."_s);
+    (void)registrarFacturaParaHacienda(registro().codigo());
 }
 
 void TformGFactura::marcarImprimida()

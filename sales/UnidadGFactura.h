@@ -85,3 +85,8 @@ private:
     QPushButton *bRegistrarHacienda = nullptr;
     bool automaticaPendiente_ = false;
 };
+
+// "Registrar para Hacienda" on the stored invoice `codigo`: its alta record for the tax agency,
+// unless it is not valid for the agency or already registered (the user is told which). True
+// when a record was made.
+bool registrarFacturaParaHacienda(qint64 codigo);

@@ -133,6 +133,7 @@ private Q_SLOTS:
     void imprimirSinCliente();
     void registroParaHacienda();
     void subsanacion();
+    void registrarDesdeLaLista();
     void borrarFacturaRegistrada_data();
     void borrarFacturaRegistrada();
 
@@ -1419,6 +1420,30 @@ void TstFactura::subsanacion()
                   {{u"p"_s, factura}}),
              46.4);
     QCOMPARE(comprobarCadena(bd).valor.primerRoto, 0);
+}
+
+void TstFactura::registrarDesdeLaLista()
+{
+    MensajesGrabados mensajes;
+    std::unique_ptr<QDialog> dialogo;
+    TformGFactura *vista = nullptr;
+    const qint64 factura = facturaGuardada(dialogo, vista);
+    {
+        // Without the setting, the list has no such action.
+        TformLista lista(*buscarLista(u"TformFactura"));
+        QVERIFY(!lista.accion(u"actRegistrarHacienda"_s));
+    }
+    activarRegistros();
+    TformLista lista(*buscarLista(u"TformFactura"));
+    QAction *registrar = lista.accion(u"actRegistrarHacienda"_s);
+    QVERIFY(registrar);
+    QVERIFY(lista.localizar(factura));
+    registrar->trigger();
+    registrar->trigger();
+    QCOMPARE(mensajes.textos(Mensajes::Tipo::Informacion),
+             (QStringList {u"Factura registrada para Hacienda."_s,
+                           u"La factura ya está registrada para Hacienda."_s}));
+    QCOMPARE(real(bd_.conexion(), u"SELECT COUNT(*) FROM registrofacturacion"_s), 1.0);
 }
 
 void TstFactura::borrarFacturaRegistrada_data()
