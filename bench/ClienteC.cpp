@@ -131,6 +131,17 @@ bool ClienteC::conectar(const ParametrosConexion &parametros)
     return true;
 }
 
+bool ClienteC::ejecutar(const QByteArray &sql)
+{
+    if (mysql_real_query(mysql_, sql.constData(), static_cast<unsigned long>(sql.size())))
+        return anotarError();
+    if (MYSQL_RES *res = mysql_store_result(mysql_))
+        mysql_free_result(res);
+    else if (mysql_field_count(mysql_) != 0)
+        return anotarError();
+    return true;
+}
+
 bool ClienteC::leerTexto(const QByteArray &sql, bool almacenar, TablaNativa &salida)
 {
     salida.columnas.clear();

@@ -27,6 +27,8 @@ public:
     // (mysql_use_result) or, with `almacenar`, all received first (mysql_store_result).
     // `salida` is replaced. False with error() set on failure.
     [[nodiscard]] bool leerTexto(const QByteArray &sql, bool almacenar, TablaNativa &salida);
+    // Runs a statement, reading and dropping whatever rows it gives.
+    [[nodiscard]] bool ejecutar(const QByteArray &sql);
     // Prepared statement and binary protocol, rows fetched one by one.
     [[nodiscard]] bool leerBinario(const QByteArray &sql, TablaNativa &salida);
 

@@ -200,13 +200,8 @@ bool GeneradorDatos::crearBaseDatos(const ParametrosConexion &parametros,
         return fallo(QStringLiteral("No se ha podido crear la base de datos"));
     if (!conexion_.conectar(parametros))
         return fallo(QStringLiteral("No se ha podido conectar con la base de datos"));
-    TablaResultado tablas;
-    if (!conexion_.consultar(u"SELECT COUNT(*) FROM information_schema.tables "
-                             u"WHERE table_schema = DATABASE()",
-                             tablas))
-        return fallo(QStringLiteral("No se han podido contar las tablas"));
-    if (tablas.columna(0).entero(0) > 0)
-        return true;
+    // The script adds only what is missing: a database made by an earlier version gets the
+    // tables added since.
     EjecutorScript script(conexion_);
     const QString ruta = QDir(carpetaEsquema).filePath(QStringLiteral("crear_tablas.sql"));
     if (!script.ejecutarFichero(ruta)) {
@@ -223,10 +218,11 @@ bool GeneradorDatos::comprobarTablas()
     TablaResultado tablas;
     if (!conexion_.consultar(u"SELECT COUNT(*) FROM information_schema.tables "
                              u"WHERE table_schema = DATABASE() "
-                             u"AND table_name IN ('factura', 'tercero', 'facturadetalle')",
+                             u"AND table_name IN ('factura', 'tercero', 'facturadetalle', "
+                             u"'registrofacturacion', 'cadenafacturacion')",
                              tablas))
         return fallo(QStringLiteral("No se han podido buscar las tablas"));
-    if (tablas.columna(0).entero(0) != 3) {
+    if (tablas.columna(0).entero(0) != 5) {
         error_ = QStringLiteral("La base de datos no tiene las tablas del programa; "
                                 "use --crear-bd para crearlas");
         return false;

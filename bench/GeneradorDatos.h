@@ -23,8 +23,9 @@ public:
     static constexpr qint64 facturaGrande = 1;
 
     // Connects to the server without a database, creates `parametros.baseDatos` (utf8mb4,
-    // Spanish collation) if it does not exist, connects to it and, when it has no tables,
-    // runs crear_tablas.sql from `carpetaEsquema`. The connection is left on that database.
+    // Spanish collation) if it does not exist, connects to it and runs crear_tablas.sql from
+    // `carpetaEsquema`, which adds only the tables missing. The connection is left on that
+    // database.
     [[nodiscard]] bool crearBaseDatos(const ParametrosConexion &parametros,
                                       const QString &carpetaEsquema);
     // Checks that the connected database has its tables (a message pointing to --crear-bd

@@ -72,7 +72,8 @@ QString OpcionesBanco::textoAyuda()
             "agrupar, sumario, exportar) y la memoria que ocupa el\nproceso con la rejilla "
             "agrupada y exportada a Excel; la selección de artículos; y la apertura de una "
             "factura\nde 1000 líneas (cabecera, líneas en la rejilla, totales) y su "
-            "«Refrescar», y su maquetación para imprimir. Cada cifra\nsale en una línea «nombre: "
+            "«Refrescar», y su maquetación para imprimir; y el registro de una factura para "
+            "Hacienda. Cada cifra\nsale en una línea «nombre: "
             "valor» "
             "(mediana de las repeticiones); los avisos van a la salida de errores.\n\n"
             "Opciones:\n");

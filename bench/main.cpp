@@ -13,12 +13,15 @@
 #include "OpcionesBanco.h"
 #include "PanelLineas.h"
 #include "Registro.h"
+#include "RegistroFacturacion.h"
 #include "TablaNativa.h"
 #include "TotalesDocumento.h"
 #include "UnidadGFactura.h"
 #include "UnidadModuloDatos.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QTextStream>
 
 #include <cmath>
@@ -258,6 +261,86 @@ bool medirFacturaGrande(const ParametrosConexion &parametros, ClienteC &cliente,
     return true;
 }
 
+// Registering one invoice for the tax agency (its record chained under the locked head, its
+// fingerprint and XML) next to the C client running the same statements in one transaction.
+// The C client keeps a chain of its own issuer, with fingerprints that only need to differ.
+bool medirRegistroFactura(ClienteC &cliente, int repeticiones, qint64 facturas, QString &error)
+{
+    ConfiguracionVerifactu cfg;
+    cfg.activo = true;
+    cfg.nif = QStringLiteral("89890001K");
+    cfg.nombre = QStringLiteral("Empresa de la medida, S.L.");
+    cfg.productorNombre = cfg.nombre;
+    cfg.productorNif = cfg.nif;
+    const QByteArray nifC = "99999999R";
+    if (!cliente.ejecutar("INSERT IGNORE INTO cadenafacturacion (nifemisor) VALUES ('" + nifC
+                          + "')")) {
+        error = QStringLiteral("El cliente C ha fallado: ") + cliente.error();
+        return false;
+    }
+    const int rondas = std::max(20, repeticiones * 4);
+    std::vector<double> programa;
+    std::vector<double> clienteC;
+    QByteArray xml;
+    for (int r = 0; r < rondas; ++r) {
+        const qint64 codigo = 2 + (QDateTime::currentMSecsSinceEpoch() + r) % (facturas - 1);
+        auto inicio = Medicion::Reloj::now();
+        const ResultadoBD<RegistroFacturacion> alta
+                = registrarFactura(md().bd, cfg, codigo, TipoRegistroFacturacion::Alta);
+        programa.push_back(Medicion::milisegundosDesde(inicio));
+        if (!alta) {
+            error = QStringLiteral("No se ha podido registrar la factura: ") + alta.error.texto;
+            return false;
+        }
+        xml = xmlRegistro(alta.valor).toUtf8().replace('\'', "''");
+        const QByteArray semilla
+                = QByteArray::number(QDateTime::currentMSecsSinceEpoch()) + QByteArray::number(r);
+        const QByteArray huella
+                = QCryptographicHash::hash(semilla, QCryptographicHash::Sha256).toHex().toUpper();
+        const QByteArray n = QByteArray::number(codigo);
+        const QByteArray sentencias[] = {
+                "START TRANSACTION",
+                "INSERT IGNORE INTO parametro (nombre, valor) VALUES ('verifactu_instalacion', "
+                "'medida')",
+                "SELECT valor FROM parametro WHERE nombre = 'verifactu_instalacion'",
+                "SELECT f.numero, f.fecha, f.porcentajeiva, f.baseimponible, f.importedescuento, "
+                "f.importeiva, f.importetotal, f.observacion, c.nombre, c.cif FROM factura f "
+                "LEFT JOIN tercero c ON c.codigo = f.codigocliente WHERE f.codigo = "
+                        + n + " FOR UPDATE",
+                "SELECT nifemisor FROM cadenafacturacion WHERE nifemisor = '" + nifC + "'",
+                "SELECT numserie, fechaexpedicion, huella, momento FROM cadenafacturacion WHERE "
+                "nifemisor = '"
+                        + nifC + "' FOR UPDATE",
+                "INSERT INTO registrofacturacion (tipo, codigofactura, nifemisor, numserie, "
+                "fechaexpedicion, tipofactura, subsanacion, tipoimpositivo, baseimponible, "
+                "cuotarepercutida, cuotatotal, importetotal, huellaanterior, momento, huella, "
+                "xml, estado, codusuarioa, fechaa) VALUES ('alta', "
+                        + n + ", '" + nifC
+                        + "', 'M1', '2026-01-01', 'F1', 'N', 21, 100, 21, 21, 121, 'X', "
+                          "'2026-01-01T10:00:00+01:00', '"
+                        + huella + "', '" + xml + "', 'pendiente', 1, NOW())",
+                "UPDATE cadenafacturacion SET codigoregistro = LAST_INSERT_ID(), numserie = "
+                "'M1', fechaexpedicion = '2026-01-01', huella = '"
+                        + huella + "', momento = '2026-01-01T10:00:00+01:00' WHERE nifemisor = '"
+                        + nifC + "'",
+                "COMMIT"};
+        inicio = Medicion::Reloj::now();
+        for (const QByteArray &sql : sentencias) {
+            if (!cliente.ejecutar(sql)) {
+                error = QStringLiteral("El cliente C ha fallado: ") + cliente.error();
+                return false;
+            }
+        }
+        clienteC.push_back(Medicion::milisegundosDesde(inicio));
+    }
+    const double p = Medicion::mediana(programa);
+    const double c = Medicion::mediana(clienteC);
+    cifra("registrar_factura_ms", p, 2);
+    cifra("registrar_factura_cliente_c_ms", c, 2);
+    cifra("relacion_registrar_factura_cliente_c", c > 0 ? p / c : 0, 2);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -458,6 +541,8 @@ int main(int argc, char *argv[])
     if (!medirSeleccionArticulos(conexion, cliente, opciones.repeticiones, opciones.filas, error))
         return fracaso(error);
     if (!medirFacturaGrande(opciones.conexion, cliente, opciones.repeticiones, error))
+        return fracaso(error);
+    if (!medirRegistroFactura(cliente, opciones.repeticiones, opciones.filas, error))
         return fracaso(error);
     return 0;
 }
