@@ -129,8 +129,8 @@ private Q_SLOTS:
     void imprimirYMarcar();
     void imprimirSinCif();
     void imprimirSinImpresora();
-    void imprimirCabeceraRechazada();
-    void imprimirSinCliente();
+    void imprimirRechazado_data();
+    void imprimirRechazado();
     void registroParaHacienda();
     void subsanacion();
     void registrarDesdeLaLista();
@@ -1227,47 +1227,45 @@ void TstFactura::imprimirSinImpresora()
     QCOMPARE(imprimida(factura), u"S"_s);
 }
 
-void TstFactura::imprimirCabeceraRechazada()
+void TstFactura::imprimirRechazado_data()
 {
-    MensajesGrabados mensajes;
-    VERIFICAR_BD(bd_.conexion().ejecutar(
-                         u"INSERT INTO factura (numero, serie, codigocliente, fecha) VALUES "
-                         "('OCUPADO', 'A', 2, NOW())"_s),
-                 bd_.conexion());
-    std::unique_ptr<QDialog> dialogo;
-    TformGFactura *vista = nullptr;
-    const qint64 factura = facturaGuardada(dialogo, vista);
-    linea(vista, u"numero"_s)->setText(u"OCUPADO"_s);
-    int vistas = 0;
-    presentacionVistaPrevia() = [&](const ModeloPaginas &, QWidget *) {
-        ++vistas;
-    };
-    QVERIFY(!vista->imprimir(TipoDocumentoFactura::Albaran, false));
-    QCOMPARE(vistas, 0);
-    QCOMPARE(mensajes.textos(Mensajes::Tipo::Aviso),
-             QStringList {u"Ya existe una factura con este número."_s});
-    QCOMPARE(imprimida(factura), u"N"_s);
+    QTest::addColumn<QString>("causa");
+    QTest::addColumn<QString>("aviso");
+    QTest::newRow("la cabecera no se guarda")
+            << u"número ocupado"_s << u"Ya existe una factura con este número."_s;
+    QTest::newRow("el cliente ya no existe")
+            << u"cliente borrado"_s << u"El registro seleccionado ya no existe."_s;
 }
 
-void TstFactura::imprimirSinCliente()
+void TstFactura::imprimirRechazado()
 {
+    QFETCH(QString, causa);
+    QFETCH(QString, aviso);
     MensajesGrabados mensajes;
     std::unique_ptr<QDialog> dialogo;
     TformGFactura *vista = nullptr;
     const qint64 factura = facturaGuardada(dialogo, vista);
     const auto ver = crearVistaEdicion(u"TformGFactura"_s, {ModoVista::Zoom, factura}, nullptr);
-    auto *v = qobject_cast<TformGFactura *>(ver.get());
-    // Another workstation deletes the customer meanwhile.
-    VERIFICAR_BD(bd_.conexion().ejecutar(u"DELETE FROM tercero WHERE codigo = 2"_s),
-                 bd_.conexion());
+    TformGFactura *imprime = vista;
+    if (causa == u"número ocupado"_s) {
+        VERIFICAR_BD(bd_.conexion().ejecutar(
+                             u"INSERT INTO factura (numero, serie, codigocliente, fecha) VALUES "
+                             "('OCUPADO', 'A', 2, NOW())"_s),
+                     bd_.conexion());
+        linea(vista, u"numero"_s)->setText(u"OCUPADO"_s);
+    } else {
+        // Another workstation deletes the customer while the invoice is on screen.
+        imprime = qobject_cast<TformGFactura *>(ver.get());
+        VERIFICAR_BD(bd_.conexion().ejecutar(u"DELETE FROM tercero WHERE codigo = 2"_s),
+                     bd_.conexion());
+    }
     int vistas = 0;
     presentacionVistaPrevia() = [&](const ModeloPaginas &, QWidget *) {
         ++vistas;
     };
-    QVERIFY(!v->imprimir(TipoDocumentoFactura::Albaran, false));
+    QVERIFY(!imprime->imprimir(TipoDocumentoFactura::Albaran, false));
     QCOMPARE(vistas, 0);
-    QCOMPARE(mensajes.textos(Mensajes::Tipo::Aviso),
-             QStringList {u"El registro seleccionado ya no existe."_s});
+    QCOMPARE(mensajes.textos(Mensajes::Tipo::Aviso), QStringList {aviso});
     QCOMPARE(imprimida(factura), u"N"_s);
 }
 
