@@ -349,49 +349,48 @@ Banda piePagina(TipoDocumentoFactura tipo, const DatosConfiguracion &cfg, bool c
 
 } // namespace
 
+namespace {
+
+// The words of each kind: in the program, on the paper, in the document's name.
+struct TextosTipo
+{
+    TipoDocumentoFactura tipo;
+    const char16_t *clave;
+    const char16_t *titulo;
+    const char16_t *nombre;
+};
+
+constexpr TextosTipo textosTipos[] = {
+        {TipoDocumentoFactura::Factura, u"factura", u"FACTURA", u"Factura "},
+        {TipoDocumentoFactura::Presupuesto, u"presupuesto", u"PRESUPUESTO", u"Presupuesto "},
+        {TipoDocumentoFactura::Proforma, u"proforma", u"FACTURA PROFORMA", u"Factura proforma "},
+        {TipoDocumentoFactura::Albaran, u"albaran", u"ALBARÁN", u"Albarán "},
+};
+
+const TextosTipo &textosDe(TipoDocumentoFactura tipo)
+{
+    for (const TextosTipo &t : textosTipos) {
+        if (t.tipo == tipo)
+            return t;
+    }
+    return textosTipos[0];
+}
+
+} // namespace
+
 QString claveTipoDocumento(TipoDocumentoFactura tipo)
 {
-    switch (tipo) {
-    case TipoDocumentoFactura::Presupuesto:
-        return u"presupuesto"_s;
-    case TipoDocumentoFactura::Proforma:
-        return u"proforma"_s;
-    case TipoDocumentoFactura::Albaran:
-        return u"albaran"_s;
-    case TipoDocumentoFactura::Factura:
-        break;
-    }
-    return u"factura"_s;
+    return QString::fromUtf16(textosDe(tipo).clave);
 }
 
 QString tituloTipoDocumento(TipoDocumentoFactura tipo)
 {
-    switch (tipo) {
-    case TipoDocumentoFactura::Presupuesto:
-        return u"PRESUPUESTO"_s;
-    case TipoDocumentoFactura::Proforma:
-        return u"FACTURA PROFORMA"_s;
-    case TipoDocumentoFactura::Albaran:
-        return u"ALBARÁN"_s;
-    case TipoDocumentoFactura::Factura:
-        break;
-    }
-    return u"FACTURA"_s;
+    return QString::fromUtf16(textosDe(tipo).titulo);
 }
 
 QString nombreDocumentoFactura(TipoDocumentoFactura tipo, const QString &numero)
 {
-    switch (tipo) {
-    case TipoDocumentoFactura::Presupuesto:
-        return u"Presupuesto "_s + numero;
-    case TipoDocumentoFactura::Proforma:
-        return u"Factura proforma "_s + numero;
-    case TipoDocumentoFactura::Albaran:
-        return u"Albarán "_s + numero;
-    case TipoDocumentoFactura::Factura:
-        break;
-    }
-    return u"Factura "_s + numero;
+    return QString::fromUtf16(textosDe(tipo).nombre) + numero;
 }
 
 double altoResumenFactura(bool ocultarPieFactura, bool ocultarPieObservacion)
