@@ -499,6 +499,37 @@ ResultadoBD<RegistroFacturacion> registrarFactura(Conexion &conexion,
     }
 }
 
+ResultadoBD<RegistroFacturacion> asegurarAlta(Conexion &conexion,
+                                              const ConfiguracionVerifactu &configuracion,
+                                              qint64 codigoFactura, bool *hecha)
+{
+    if (hecha)
+        *hecha = false;
+    ResultadoBD<RegistroFacturacion> r;
+    TransaccionBD transaccion(conexion);
+    if (!transaccion.abierta()) {
+        r.error = transaccion.error();
+        return r;
+    }
+    TablaResultado bloqueo;
+    if (!conexion.consultar(u"SELECT codigo FROM factura WHERE codigo = :pCodigo FOR UPDATE"_s,
+                            {{u"pCodigo"_s, codigoFactura}}, bloqueo)) {
+        r.error = conexion.ultimoError();
+        return r;
+    }
+    r = altaVigente(conexion, codigoFactura);
+    if (!r || r.valor.codigo != 0)
+        return r;
+    r = registrarFactura(conexion, configuracion, codigoFactura, TipoRegistroFacturacion::Alta);
+    if (r && !transaccion.confirmar()) {
+        r.error = transaccion.error();
+        r.valor = {};
+    }
+    if (r && hecha)
+        *hecha = true;
+    return r;
+}
+
 ErrorBD subsanarSiCambia(Conexion &conexion, const ConfiguracionVerifactu &configuracion,
                          qint64 codigoFactura)
 {

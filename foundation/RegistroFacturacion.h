@@ -113,6 +113,13 @@ sistemaInformatico(Conexion &conexion, const ConfiguracionVerifactu &configuraci
 registrarFactura(Conexion &conexion, const ConfiguracionVerifactu &configuracion,
                  qint64 codigoFactura, TipoRegistroFacturacion tipo, bool subsanacion = false);
 
+// The alta record in force of the invoice `codigoFactura`, made now when it has none. In one
+// transaction that first locks the invoice's row, so two workstations issuing the same
+// invoice at once make one record. `*hecha` tells whether it was made now.
+[[nodiscard]] ResultadoBD<RegistroFacturacion>
+asegurarAlta(Conexion &conexion, const ConfiguracionVerifactu &configuracion, qint64 codigoFactura,
+             bool *hecha = nullptr);
+
 // After a change of the invoice `codigoFactura` (inside the transaction that made it): when the
 // invoice stands registered and what its record states (number, date, kind, the customer's tax
 // number, VAT, total) is no longer what the invoice holds, a correcting alta record

@@ -149,18 +149,16 @@ bool registrarFacturaParaHacienda(qint64 codigo)
                 u"La factura no está marcada como válida para Hacienda: no se registra."_s);
         return false;
     }
-    const ResultadoBD<RegistroFacturacion> previa = altaVigente(md().bd, codigo);
-    if (previa && previa.valor.codigo != 0) {
-        mensajes().informacion(u"La factura ya está registrada para Hacienda."_s);
-        return false;
-    }
-    const ResultadoBD<RegistroFacturacion> alta = previa
-            ? registrarFactura(md().bd, datosConfiguracion().verifactu, codigo,
-                               TipoRegistroFacturacion::Alta)
-            : previa;
+    bool hecha = false;
+    const ResultadoBD<RegistroFacturacion> alta
+            = asegurarAlta(md().bd, datosConfiguracion().verifactu, codigo, &hecha);
     if (!alta) {
         mensajes().error(u"No se ha podido registrar la factura para Hacienda:\n\n"_s
                          + alta.error.texto);
+        return false;
+    }
+    if (!hecha) {
+        mensajes().informacion(u"La factura ya está registrada para Hacienda."_s);
         return false;
     }
     mensajes().informacion(u"Factura registrada para Hacienda."_s);
@@ -498,10 +496,8 @@ TformGFactura::registrarParaHacienda(const TablaResultado &cabecera)
     const ConfiguracionVerifactu &vf = datosConfiguracion().verifactu;
     if (!vf.activo || cabecera.texto(0, u"contabiliza") != u"S"_s)
         return RegistroFacturacion {};
-    const qint64 codigo = cabecera.valor(0, u"codigo").toLongLong();
-    ResultadoBD<RegistroFacturacion> alta = altaVigente(md().bd, codigo);
-    if (alta && alta.valor.codigo == 0)
-        alta = registrarFactura(md().bd, vf, codigo, TipoRegistroFacturacion::Alta);
+    const ResultadoBD<RegistroFacturacion> alta
+            = asegurarAlta(md().bd, vf, cabecera.valor(0, u"codigo").toLongLong());
     if (!alta) {
         mensajes().error(u"No se ha podido registrar la factura para Hacienda:\n\n"_s
                          + alta.error.texto);

@@ -80,14 +80,13 @@ TformGDocumento::TformGDocumento(const DatasetTabla &dataset,
             Campo &c = crearCampo(QString::fromUtf8(t.columna), Editor::Numero);
             c.etiqueta = QString::fromUtf8(t.etiqueta);
             c.editor->setMinimumWidth(anchoCaracteres(c.editor, 12));
-            if (!t.tecleado)
-                c.control->establecerFormato(u",0.00 €;-,0.00 €"_s);
             if (t.tecleado) {
                 c.alSalir = [this] {
                     calcularFormulas();
                 };
                 orden.push_back(c.editor);
             } else {
+                c.control->establecerFormato(u",0.00 €;-,0.00 €"_s);
                 c.control->soloLectura();
                 c.editor->setEnabled(true);
                 c.editor->setFocusPolicy(Qt::NoFocus);
@@ -164,13 +163,17 @@ void TformGDocumento::habilitarLineas()
     panel_->habilitar(cambiar, cambiar, cambiar, validada_ || modo() == Modo::Zoom);
 }
 
-bool TformGDocumento::terceroVacio()
+bool TformGDocumento::comprobarTercero()
 {
     Campo *t = campo(documento_.columnaTercero);
     if (!t || !t->nombre)
-        return false;
+        return true;
     refrescarNombre(*t);
-    return t->nombre->text().isEmpty();
+    if (!t->nombre->text().isEmpty())
+        return true;
+    mensajes().aviso(documento_.mensajeTercero);
+    enfocar(t->editor);
+    return false;
 }
 
 bool TformGDocumento::fechaVacia()
@@ -186,11 +189,8 @@ bool TformGDocumento::validar()
 {
     if (registro().estado() == Registro::Estado::Navegar)
         return true;
-    if (terceroVacio()) {
-        mensajes().aviso(documento_.mensajeTercero);
-        enfocar(campo(documento_.columnaTercero)->editor);
+    if (!comprobarTercero())
         return false;
-    }
     if (fechaVacia()) {
         mensajes().aviso(u"El campo Fecha debe tener un valor."_s);
         enfocar(campo(documento_.columnaFecha)->editor);
@@ -204,11 +204,8 @@ bool TformGDocumento::validarCabecera()
     if (modo() == Modo::Zoom)
         return false;
     const VentanaOcupada ocupada(this);
-    if (terceroVacio()) {
-        mensajes().aviso(documento_.mensajeTercero);
-        enfocar(campo(documento_.columnaTercero)->editor);
+    if (!comprobarTercero())
         return false;
-    }
     if (fechaVacia()) {
         mensajes().informacion(u"Debe introducir la fecha de la "_s + documento_.nombre);
         enfocar(campo(documento_.columnaFecha)->editor);
@@ -216,7 +213,6 @@ bool TformGDocumento::validarCabecera()
     }
     if (!comprobarCabecera())
         return false;
-    const bool primera = !registro().hayFila();
     if (!guardarCabecera())
         return false;
     botonAceptar()->setEnabled(true);
@@ -224,8 +220,6 @@ bool TformGDocumento::validarCabecera()
     if (!panel_->cargado())
         mostrarTotales(false);
     habilitarLineas();
-    if (primera)
-        cabeceraGuardada();
     return true;
 }
 
@@ -286,11 +280,8 @@ bool TformGDocumento::prepararAccionLinea(const QString &mensajeFecha)
 void TformGDocumento::abrirLinea(ModoVista modo, qint64 codigoLinea)
 {
     AperturaVista apertura {modo, codigoLinea, {}};
-    if (modo == ModoVista::Nuevo) {
+    if (modo == ModoVista::Nuevo)
         apertura.valores.emplace_back(documento_.servicio.columnaPadre, registro().codigo());
-        for (auto &v : valoresLineaNueva())
-            apertura.valores.push_back(std::move(v));
-    }
     const int resultado = abrirVistaEdicion(documento_.vistaLinea, apertura, this);
     mostrarTotales(resultado == QDialog::Accepted);
 }

@@ -83,16 +83,13 @@ protected:
     virtual bool confirmarCambioLineas() { return true; }
     // Before a line window opens (the lookups' third party).
     virtual void antesDeAbrirLinea() { }
-    // The values of a new line besides its document's code.
-    virtual std::vector<std::pair<QString, QVariant>> valoresLineaNueva() { return {}; }
-    // After the header was validated and stored for the first time.
-    virtual void cabeceraGuardada() { }
 
 private:
     // The date check and the header store every line action starts with.
     bool prepararAccionLinea(const QString &mensajeFecha);
     bool fechaVacia();
-    bool terceroVacio();
+    // False, having warned and focused the field, when the third party names nobody.
+    bool comprobarTercero();
     void abrirLinea(ModoVista modo, qint64 codigoLinea);
     void habilitarLineas();
     // The totals over the reloaded lines; `guardados`: the line service has just stored them.

@@ -39,6 +39,7 @@ private Q_SLOTS:
     void registrosInalterables();
     void cadenaRotaSeDetecta();
     void cuatroPuestosALaVez();
+    void mismaFacturaDesdeVariosPuestos();
     void peticionValidaElEsquema();
 
 private:
@@ -328,6 +329,38 @@ void TstRegistroFacturacion::cuatroPuestosALaVez()
                  bd);
     QCOMPARE(t.columna(0).entero(0), 200);
     QCOMPARE(t.columna(1).entero(0), 200);
+}
+
+void TstRegistroFacturacion::mismaFacturaDesdeVariosPuestos()
+{
+    const qint64 f = factura(u"0001A/2026"_s, 100);
+    const ConfiguracionVerifactu cfg = configuracion();
+    std::atomic<int> hechas = 0;
+    std::atomic<int> fallos = 0;
+    std::vector<std::thread> puestos;
+    for (int p = 0; p < 4; ++p) {
+        puestos.emplace_back([&] {
+            Conexion conexion;
+            if (!conexion.conectar(bd_.parametros())) {
+                ++fallos;
+                return;
+            }
+            bool hecha = false;
+            if (!asegurarAlta(conexion, cfg, f, &hecha))
+                ++fallos;
+            else if (hecha)
+                ++hechas;
+        });
+    }
+    for (std::thread &t : puestos)
+        t.join();
+    // Issued at once from four workstations: one record.
+    QCOMPARE(fallos.load(), 0);
+    QCOMPARE(hechas.load(), 1);
+    TablaResultado t;
+    VERIFICAR_BD(bd_.conexion().consultar(u"SELECT COUNT(*) FROM registrofacturacion"_s, {}, t),
+                 bd_.conexion());
+    QCOMPARE(t.columna(0).entero(0), 1);
 }
 
 void TstRegistroFacturacion::peticionValidaElEsquema()
