@@ -1,6 +1,7 @@
 #include "UnidadGFactura.h"
 
 #include "Configuracion.h"
+#include "DatosSesion.h"
 #include "EditorCampo.h"
 #include "EstadoNavegacion.h"
 #include "Formatos.h"
@@ -516,6 +517,9 @@ void TformGFactura::bRegistrarHaciendaClick()
 
 void TformGFactura::marcarImprimida()
 {
+    // A user who may only look prints what he sees; the mark is a change he may not make.
+    if (!tienePermisoModificar(u"formFactura"_s, false))
+        return;
     Registro &r = registro();
     if (r.estado() == Registro::Estado::Navegar && !r.edit())
         return;

@@ -127,6 +127,7 @@ private Q_SLOTS:
     void barraImpresion();
     void imprimirYMarcar_data();
     void imprimirYMarcar();
+    void imprimirSoloConsulta();
     void imprimirSinCif();
     void imprimirSinImpresora();
     void imprimirRechazado_data();
@@ -1166,6 +1167,27 @@ void TstFactura::imprimirYMarcar()
     // Without the setting, no invoice record and no code.
     QVERIFY(!vistas[1].paginas[0].buscar(u"imgQr"));
     QCOMPARE(real(bd_.conexion(), u"SELECT COUNT(*) FROM registrofacturacion"_s), 0.0);
+}
+
+void TstFactura::imprimirSoloConsulta()
+{
+    MensajesGrabados mensajes;
+    std::unique_ptr<QDialog> dialogo;
+    TformGFactura *vista = nullptr;
+    const qint64 factura = facturaGuardada(dialogo, vista);
+    datosSesion().puedeModificar = false;
+    const auto ver = crearVistaEdicion(u"TformGFactura"_s, {ModoVista::Zoom, factura}, nullptr);
+    auto *v = qobject_cast<TformGFactura *>(ver.get());
+    int vistas = 0;
+    presentacionVistaPrevia() = [&](const ModeloPaginas &, QWidget *) {
+        ++vistas;
+    };
+    // Shown and printable; the mark, a change, is not attempted.
+    QVERIFY(v->imprimir(TipoDocumentoFactura::Presupuesto, false));
+    QCOMPARE(vistas, 1);
+    QCOMPARE(mensajes.registros(), QList<MensajesGrabados::Registro>());
+    QCOMPARE(imprimida(factura), u"N"_s);
+    QCOMPARE(v->registro().estado(), Registro::Estado::Navegar);
 }
 
 void TstFactura::imprimirSinCif()
