@@ -368,6 +368,7 @@ ConfiguracionVerifactu leerConfiguracionVerifactu(const QString &nifEmpresa,
                                         QString::fromLatin1(direccionServicioPruebas));
     v.certificado = leerIniCadena(seccionVerifactu, u"Certificado");
     v.contrasenaCertificado = leerContrasenaCifrada(u"Contraseña certificado", seccionVerifactu);
+    v.certificadosConfianza = leerIniCadena(seccionVerifactu, u"Certificados de confianza");
     v.productorNombre = leerIniCadena(seccionVerifactu, u"Productor - Nombre", v.nombre).trimmed();
     v.productorNif = leerIniCadena(seccionVerifactu, u"Productor - NIF", v.nif).trimmed().toUpper();
     return v;

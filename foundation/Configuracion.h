@@ -85,6 +85,9 @@ struct ConfiguracionVerifactu
     QString direccionServicio; // "Dirección servicio": the agency's endpoint (test one by default)
     QString certificado; // "Certificado": PKCS#12 file
     QString contrasenaCertificado; // "Contraseña certificado", stored scrambled
+    // "Certificados de confianza": a PEM file of the authorities that vouch for the agency's
+    // server; empty trusts the system's store.
+    QString certificadosConfianza;
     QString productorNombre; // "Productor - Nombre": who makes the software; default nombre
     QString productorNif; // "Productor - NIF": default nif
 };

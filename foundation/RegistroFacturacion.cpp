@@ -3,6 +3,7 @@
 #include "Conexion.h"
 #include "Configuracion.h"
 #include "DatosSesion.h"
+#include "EnvioRegistros.h"
 #include "TablaResultado.h"
 #include "TransaccionBD.h"
 
@@ -326,6 +327,81 @@ ResultadoBD<RegistroFacturacion> altaVigente(Conexion &conexion, qint64 codigoFa
 
 namespace {
 
+// Locks the chain head of the issuer `nif` for the rest of the transaction and reads it into
+// `cabeza` (one row). The issuer's first record or event makes it.
+ErrorBD bloquearCabeza(Conexion &conexion, const QString &nif, TablaResultado &cabeza)
+{
+    const Parametros p {{u"pNif"_s, nif}};
+    TablaResultado existe;
+    if (!conexion.consultar(u"SELECT nifemisor FROM cadenafacturacion WHERE nifemisor = :pNif"_s, p,
+                            existe))
+        return conexion.ultimoError();
+    if (existe.filas() == 0
+        && !conexion.ejecutar(u"INSERT IGNORE INTO cadenafacturacion (nifemisor) VALUES (:pNif)"_s,
+                              p))
+        return conexion.ultimoError();
+    if (!conexion.consultar(u"SELECT * FROM cadenafacturacion WHERE nifemisor = :pNif FOR UPDATE"_s,
+                            p, cabeza))
+        return conexion.ultimoError();
+    if (cabeza.filas() == 0)
+        return errorTexto(u"No se ha podido leer la cadena de registros del emisor."_s);
+    return {};
+}
+
+// Now, as the chain writes it; never before `anterior` (the moment of what it follows),
+// whatever this workstation's clock says.
+QString momentoTras(const QString &anterior)
+{
+    QDateTime ahora = QDateTime::currentDateTimeUtc();
+    ahora = ahora.addMSecs(-ahora.time().msec());
+    const QDateTime previo = QDateTime::fromString(anterior, Qt::ISODate);
+    if (previo.isValid() && ahora <= previo.toUTC())
+        ahora = previo.toUTC().addSecs(1);
+    return momentoRegistro(ahora);
+}
+
+// The event stored inside the transaction open on `conexion`.
+ErrorBD eventoEnTransaccion(Conexion &conexion, const ConfiguracionVerifactu &configuracion,
+                            const SistemaInformatico &sistema, TipoEventoFacturacion tipo,
+                            const QString &descripcion)
+{
+    TablaResultado cabeza;
+    if (const ErrorBD e = bloquearCabeza(conexion, configuracion.nif, cabeza); e.hay())
+        return e;
+    EventoFacturacion ev;
+    ev.nifEmisor = configuracion.nif;
+    ev.tipoEvento = codigoEvento(tipo);
+    ev.descripcion = descripcion.left(255);
+    ev.sistema = sistema;
+    ev.huellaAnterior = cabeza.valor(0, u"huellaevento").toString();
+    ev.momento = momentoTras(cabeza.valor(0, u"momentoevento").toString());
+    ev.huella = huellaSha256(cadenaHuellaEvento(ev));
+    if (!conexion.ejecutar(u"INSERT INTO eventofacturacion (nifemisor, tipoevento, descripcion, "
+                           "nifproductor, idsistema, version, numeroinstalacion, huellaanterior, "
+                           "momento, huella, codusuario, fechaa) VALUES (:pNif, :pTipo, "
+                           ":pDescripcion, :pProductor, :pSistema, :pVersion, :pInstalacion, "
+                           ":pAnterior, :pMomento, :pHuella, :pUsuario, NOW())"_s,
+                           {{u"pNif"_s, ev.nifEmisor},
+                            {u"pTipo"_s, ev.tipoEvento},
+                            {u"pDescripcion"_s, ev.descripcion},
+                            {u"pProductor"_s, sistema.nif},
+                            {u"pSistema"_s, sistema.idSistema},
+                            {u"pVersion"_s, sistema.version},
+                            {u"pInstalacion"_s, sistema.numeroInstalacion},
+                            {u"pAnterior"_s, ev.huellaAnterior},
+                            {u"pMomento"_s, ev.momento},
+                            {u"pHuella"_s, ev.huella},
+                            {u"pUsuario"_s, datosSesion().codigoUsuario}}))
+        return conexion.ultimoError();
+    if (!conexion.ejecutar(u"UPDATE cadenafacturacion SET huellaevento = :pHuella, "
+                           "momentoevento = :pMomento WHERE nifemisor = :pNif"_s,
+                           {{u"pHuella"_s, ev.huella},
+                            {u"pMomento"_s, ev.momento},
+                            {u"pNif"_s, ev.nifEmisor}}))
+        return conexion.ultimoError();
+    return {};
+}
+
 // The record made inside the transaction open on `conexion`.
 ResultadoBD<RegistroFacturacion>
 registrarEnTransaccion(Conexion &conexion, const ConfiguracionVerifactu &configuracion,
@@ -390,32 +466,14 @@ registrarEnTransaccion(Conexion &conexion, const ConfiguracionVerifactu &configu
     }
 
     // The head of the chain, locked until the record is stored: whoever comes next chains to
-    // this record. The issuer's first record makes the head.
-    const Parametros nif {{u"pNif"_s, configuracion.nif}};
-    TablaResultado existe;
-    if (!conexion.consultar(u"SELECT nifemisor FROM cadenafacturacion WHERE nifemisor = :pNif"_s,
-                            nif, existe))
-        return fallar(conexion.ultimoError());
-    if (existe.filas() == 0
-        && !conexion.ejecutar(u"INSERT IGNORE INTO cadenafacturacion (nifemisor) VALUES (:pNif)"_s,
-                              nif))
-        return fallar(conexion.ultimoError());
+    // this record.
     TablaResultado cabeza;
-    if (!conexion.consultar(u"SELECT numserie, fechaexpedicion, huella, momento FROM "
-                            "cadenafacturacion WHERE nifemisor = :pNif FOR UPDATE"_s,
-                            nif, cabeza))
-        return fallar(conexion.ultimoError());
+    if (const ErrorBD e = bloquearCabeza(conexion, configuracion.nif, cabeza); e.hay())
+        return fallar(e);
     r.huella.huellaAnterior = cabeza.valor(0, u"huella").toString();
     r.numSerieAnterior = cabeza.valor(0, u"numserie").toString();
     r.fechaAnterior = fechaDe(cabeza.valor(0, u"fechaexpedicion"));
-    // Never before the record it follows, whatever this workstation's clock says.
-    QDateTime ahora = QDateTime::currentDateTimeUtc();
-    ahora = ahora.addMSecs(-ahora.time().msec());
-    const QDateTime anterior
-            = QDateTime::fromString(cabeza.valor(0, u"momento").toString(), Qt::ISODate);
-    if (anterior.isValid() && ahora <= anterior.toUTC())
-        ahora = anterior.toUTC().addSecs(1);
-    r.huella.momento = momentoRegistro(ahora);
+    r.huella.momento = momentoTras(cabeza.valor(0, u"momento").toString());
     r.valorHuella = huellaSha256(cadenaHuella(r.huella));
     const QString xml = xmlRegistro(r);
 
@@ -460,7 +518,43 @@ registrarEnTransaccion(Conexion &conexion, const ConfiguracionVerifactu &configu
                             {u"pMomento"_s, r.huella.momento},
                             {u"pNif"_s, configuracion.nif}}))
         return fallar(conexion.ultimoError());
+    if (llevaEventos(configuracion)) {
+        const QString que = tipo == TipoRegistroFacturacion::Anulacion
+                ? u"Registro de anulación de la factura "_s
+                : (r.subsanacion ? u"Registro de subsanación de la factura "_s
+                                 : u"Registro de alta de la factura "_s);
+        if (const ErrorBD e
+            = eventoEnTransaccion(conexion, configuracion, r.sistema, TipoEventoFacturacion::Otro,
+                                  que + r.huella.numSerie);
+            e.hay())
+            return fallar(e);
+    }
     return resultado;
+}
+
+// Runs `hacer` in the transaction open on `conexion`, or in one of its own tried again when
+// two workstations making an issuer's very first chain head at once deadlock on it.
+template<typename Resultado, typename Funcion>
+Resultado enTransaccion(Conexion &conexion, Funcion hacer)
+{
+    if (conexion.enTransaccion())
+        return hacer();
+    for (int intento = 0;; ++intento) {
+        Resultado r;
+        TransaccionBD transaccion(conexion);
+        if (!transaccion.abierta()) {
+            r.error = transaccion.error();
+            return r;
+        }
+        r = hacer();
+        if (r && transaccion.confirmar())
+            return r;
+        if (r)
+            r.error = transaccion.error();
+        transaccion.deshacer();
+        if (r.error.numero != 1213 || intento == 3)
+            return Resultado {.error = r.error};
+    }
 }
 
 } // namespace
@@ -476,27 +570,12 @@ ResultadoBD<RegistroFacturacion> registrarFactura(Conexion &conexion,
                              "configuración de VERI*FACTU."_s);
         return r;
     }
-    if (conexion.enTransaccion())
+    r = enTransaccion<ResultadoBD<RegistroFacturacion>>(conexion, [&] {
         return registrarEnTransaccion(conexion, configuracion, codigoFactura, tipo, subsanacion);
-    // In a transaction of its own, tried again when two workstations making an issuer's very
-    // first record at once deadlock on its chain head.
-    for (int intento = 0;; ++intento) {
-        TransaccionBD transaccion(conexion);
-        if (!transaccion.abierta()) {
-            r.error = transaccion.error();
-            return r;
-        }
-        r = registrarEnTransaccion(conexion, configuracion, codigoFactura, tipo, subsanacion);
-        if (r && transaccion.confirmar())
-            return r;
-        if (r)
-            r.error = transaccion.error();
-        transaccion.deshacer();
-        if (r.error.numero != 1213 || intento == 3) {
-            r.valor = {};
-            return r;
-        }
-    }
+    });
+    if (r && configuracion.modalidadVerifactu)
+        avisarRegistroHecho();
+    return r;
 }
 
 ResultadoBD<RegistroFacturacion> asegurarAlta(Conexion &conexion,
@@ -588,6 +667,102 @@ ResultadoBD<ComprobacionCadena> comprobarCadena(Conexion &conexion)
             return r;
         }
         ultima.insert(reg.huella.nifEmisor, reg.valorHuella);
+    }
+    return r;
+}
+
+QString codigoEvento(TipoEventoFacturacion tipo)
+{
+    switch (tipo) {
+    case TipoEventoFacturacion::Inicio:
+        return u"01"_s;
+    case TipoEventoFacturacion::Fin:
+        return u"02"_s;
+    case TipoEventoFacturacion::ComprobacionRegistros:
+        return u"03"_s;
+    case TipoEventoFacturacion::AnomaliaRegistros:
+        return u"04"_s;
+    case TipoEventoFacturacion::ComprobacionEventos:
+        return u"05"_s;
+    case TipoEventoFacturacion::AnomaliaEventos:
+        return u"06"_s;
+    case TipoEventoFacturacion::ExportacionRegistros:
+        return u"08"_s;
+    case TipoEventoFacturacion::Otro:
+        break;
+    }
+    return u"90"_s;
+}
+
+QString cadenaHuellaEvento(const EventoFacturacion &e)
+{
+    // The producer and the system first, then the issuer, the event and its link.
+    return u"NIF="_s + e.sistema.nif + u"&ID="_s + e.sistema.idSistema + u"&IdSistemaInformatico="_s
+            + e.sistema.idSistema + u"&Version="_s + e.sistema.version + u"&NumeroInstalacion="_s
+            + e.sistema.numeroInstalacion + u"&NIF="_s + e.nifEmisor + u"&TipoEvento="_s
+            + e.tipoEvento + u"&HuellaEvento="_s + e.huellaAnterior + u"&FechaHoraHusoGenEvento="_s
+            + e.momento;
+}
+
+bool llevaEventos(const ConfiguracionVerifactu &configuracion)
+{
+    return configuracion.activo && !configuracion.modalidadVerifactu;
+}
+
+ErrorBD registrarEvento(Conexion &conexion, const ConfiguracionVerifactu &configuracion,
+                        TipoEventoFacturacion tipo, const QString &descripcion)
+{
+    if (!llevaEventos(configuracion))
+        return {};
+    if (!nifValido(configuracion.nif))
+        return errorTexto(u"El NIF del emisor de las facturas no es válido: revise la "
+                          "configuración de VERI*FACTU."_s);
+    return enTransaccion<ResultadoBD<bool>>(
+                   conexion,
+                   [&] {
+                       ResultadoBD<bool> r;
+                       const ResultadoBD<SistemaInformatico> sistema
+                               = sistemaInformatico(conexion, configuracion);
+                       r.error = sistema ? eventoEnTransaccion(conexion, configuracion,
+                                                               sistema.valor, tipo, descripcion)
+                                         : sistema.error;
+                       return r;
+                   })
+            .error;
+}
+
+ResultadoBD<ComprobacionCadena> comprobarEventos(Conexion &conexion)
+{
+    ResultadoBD<ComprobacionCadena> r;
+    TablaResultado t;
+    if (!conexion.consultar(u"SELECT * FROM eventofacturacion ORDER BY codigo"_s, {}, t)) {
+        r.error = conexion.ultimoError();
+        return r;
+    }
+    QHash<QString, QString> ultima; // issuer → fingerprint of its last event
+    for (qsizetype i = 0; i < t.filas(); ++i) {
+        EventoFacturacion e;
+        e.codigo = t.valor(i, u"codigo").toLongLong();
+        e.nifEmisor = t.valor(i, u"nifemisor").toString();
+        e.tipoEvento = t.valor(i, u"tipoevento").toString();
+        e.sistema.nif = t.valor(i, u"nifproductor").toString();
+        e.sistema.idSistema = t.valor(i, u"idsistema").toString();
+        e.sistema.version = t.valor(i, u"version").toString();
+        e.sistema.numeroInstalacion = t.valor(i, u"numeroinstalacion").toString();
+        e.huellaAnterior = t.valor(i, u"huellaanterior").toString();
+        e.momento = t.valor(i, u"momento").toString();
+        ++r.valor.revisados;
+        QString motivo;
+        if (e.huellaAnterior != ultima.value(e.nifEmisor))
+            motivo = u"no sigue al evento anterior de su emisor"_s;
+        else if (huellaSha256(cadenaHuellaEvento(e)) != t.valor(i, u"huella").toString())
+            motivo = u"su huella no corresponde a sus datos"_s;
+        if (!motivo.isEmpty()) {
+            r.valor.primerRoto = e.codigo;
+            r.valor.motivo = motivo;
+            return r;
+        }
+        ultima.insert(e.nifEmisor, t.valor(i, u"huella").toString());
     }
     return r;
 }

@@ -144,3 +144,44 @@ struct ComprobacionCadena
     QString motivo;
 };
 [[nodiscard]] ResultadoBD<ComprobacionCadena> comprobarCadena(Conexion &conexion);
+
+// The event log of a system whose records are kept and not sent (modality "No VERI*FACTU"):
+// what happened to it, each event chained to the one before it of its issuer by the same kind
+// of fingerprint as the records.
+enum class TipoEventoFacturacion {
+    Inicio, // "01": the program starts keeping records without sending them
+    Fin, // "02": it stops
+    ComprobacionRegistros, // "03": the records' chain checked
+    AnomaliaRegistros, // "04": ... and found broken
+    ComprobacionEventos, // "05": the events' chain checked
+    AnomaliaEventos, // "06": ... and found broken
+    ExportacionRegistros, // "08": the records written out
+    Otro, // "90": anything else worth keeping (a record made)
+};
+[[nodiscard]] QString codigoEvento(TipoEventoFacturacion tipo);
+
+struct EventoFacturacion
+{
+    qint64 codigo = 0;
+    QString nifEmisor;
+    QString tipoEvento; // its code, "01".."90"
+    QString descripcion;
+    SistemaInformatico sistema;
+    QString huellaAnterior;
+    QString momento; // FechaHoraHusoGenEvento
+    QString huella;
+};
+// The "name=value&..." string an event's fingerprint is computed over.
+[[nodiscard]] QString cadenaHuellaEvento(const EventoFacturacion &evento);
+
+// Whether events are kept: the setting on and the records not sent.
+[[nodiscard]] bool llevaEventos(const ConfiguracionVerifactu &configuracion);
+
+// Stores an event when llevaEventos(); inside the caller's transaction when one is open, else
+// in one of its own that locks the issuer's chain head like a record.
+[[nodiscard]] ErrorBD registrarEvento(Conexion &conexion,
+                                      const ConfiguracionVerifactu &configuracion,
+                                      TipoEventoFacturacion tipo, const QString &descripcion);
+
+// Checks every chain of `eventofacturacion` as comprobarCadena() the records.
+[[nodiscard]] ResultadoBD<ComprobacionCadena> comprobarEventos(Conexion &conexion);

@@ -853,6 +853,26 @@ constexpr Columna columnasCadenaFacturacion[] = {
         {"fechaexpedicion", Fecha, 0, false, "Fecha expedición", ""},
         {"huella", Texto, 64, false, "Huella", ""},
         {"momento", Texto, 25, false, "Momento", ""},
+        {"huellaevento", Texto, 64, false, "Huella evento", ""},
+        {"momentoevento", Texto, 25, false, "Momento evento", ""},
+        {"proximoenvio", FechaHora, 0, false, "Próximo envío", ""},
+};
+
+// The event log kept when the records are not sent, chained like them.
+constexpr Columna columnasEventoFacturacion[] = {
+        {"codigo", Entero64, 0, true, "Código", ""},
+        {"nifemisor", Texto, 9, true, "NIF emisor", ""},
+        {"tipoevento", Texto, 2, true, "Tipo", ""},
+        {"descripcion", Texto, 255, false, "Descripción", ""},
+        {"nifproductor", Texto, 9, false, "NIF productor", ""},
+        {"idsistema", Texto, 2, false, "Id. sistema", ""},
+        {"version", Texto, 50, false, "Versión", ""},
+        {"numeroinstalacion", Texto, 100, false, "Nº instalación", ""},
+        {"huellaanterior", Texto, 64, false, "Huella anterior", ""},
+        {"momento", Texto, 25, true, "Momento", ""},
+        {"huella", Texto, 64, true, "Huella", ""},
+        {"codusuario", Entero64, 0, false, "Usuario", ""},
+        {"fechaa", FechaHora, 0, false, "Fecha alta", ""},
 };
 
 // Every table, in the order of the script. Only the tables with a unique key carry a
@@ -904,6 +924,8 @@ constexpr Tabla todas[] = {
         {"registrofacturacion", columnasRegistroFacturacion,
          "Ya existe un registro de facturación con esta huella."},
         {"cadenafacturacion", columnasCadenaFacturacion, ""},
+        {"eventofacturacion", columnasEventoFacturacion,
+         "Ya existe un evento de facturación con esta huella."},
 };
 
 } // namespace

@@ -852,7 +852,34 @@ CREATE TABLE IF NOT EXISTS cadenafacturacion (
   numserie varchar(60),
   fechaexpedicion date,
   huella varchar(64),
-  momento varchar(25)
+  momento varchar(25),
+  huellaevento varchar(64),
+  momentoevento varchar(25),
+  proximoenvio datetime
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_spanish_ci;
+
+-- Databases made before the event log and the waiting time asked by the agency.
+ALTER TABLE cadenafacturacion ADD COLUMN IF NOT EXISTS huellaevento varchar(64),
+  ADD COLUMN IF NOT EXISTS momentoevento varchar(25),
+  ADD COLUMN IF NOT EXISTS proximoenvio datetime;
+
+-- When the records are kept instead of sent: what happened to the invoicing system (start,
+-- stop, records made, checks, exports), chained per issuer like the records.
+CREATE TABLE IF NOT EXISTS eventofacturacion (
+  codigo bigint NOT NULL AUTO_INCREMENT PRIMARY KEY,
+  nifemisor varchar(9) NOT NULL,
+  tipoevento varchar(2) NOT NULL,
+  descripcion varchar(255),
+  nifproductor varchar(9),
+  idsistema varchar(2),
+  version varchar(50),
+  numeroinstalacion varchar(100),
+  huellaanterior varchar(64),
+  momento varchar(25) NOT NULL,
+  huella varchar(64) NOT NULL,
+  codusuario bigint,
+  fechaa datetime,
+  UNIQUE KEY eventofacturacion_huella (huella)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_spanish_ci;
 
 DELIMITER $$
@@ -880,6 +907,18 @@ CREATE TRIGGER IF NOT EXISTS registrofacturacion_sin_borrado BEFORE DELETE ON re
 FOR EACH ROW
 BEGIN
   SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Un registro de facturación no se puede eliminar.';
+END$$
+
+CREATE TRIGGER IF NOT EXISTS eventofacturacion_sin_cambios BEFORE UPDATE ON eventofacturacion
+FOR EACH ROW
+BEGIN
+  SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Un evento de facturación no se puede modificar.';
+END$$
+
+CREATE TRIGGER IF NOT EXISTS eventofacturacion_sin_borrado BEFORE DELETE ON eventofacturacion
+FOR EACH ROW
+BEGIN
+  SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Un evento de facturación no se puede eliminar.';
 END$$
 
 DELIMITER ;

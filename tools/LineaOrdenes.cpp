@@ -66,13 +66,15 @@ constexpr DefinicionOrden ordenes[] = {
          u"Se conecta como lo hará el programa, muestra la versión del servidor y compara las "
          u"tablas de la base de datos con las que el programa necesita. Termina con 1 si no se "
          u"puede conectar o si falta alguna tabla."},
-        {Orden::Verifactu, u"verifactu", u"comprobar | exportar FICHERO",
-         u"Comprueba o exporta los registros de facturación para Hacienda.",
+        {Orden::Verifactu, u"verifactu", u"comprobar | enviar | exportar FICHERO",
+         u"Comprueba, envía o exporta los registros de facturación para Hacienda.",
          u"«comprobar» recalcula la huella de cada registro de facturación y su enlace con el "
          u"anterior de su emisor, e informa del primero que no cuadra (sale con 1). «exportar "
          u"FICHERO» escribe todos los registros en FICHERO como una petición "
          u"RegFactuSistemaFacturacion del esquema de la Agencia Tributaria (de mil en mil "
-         u"registros, un fichero por emisor y bloque: FICHERO, FICHERO.2, ...)."},
+         u"registros, un fichero por emisor y bloque: FICHERO, FICHERO.2, ...). «enviar» manda "
+         u"a la Agencia Tributaria los registros pendientes con el certificado de la "
+         u"configuración y guarda su respuesta (sale con 1 si no se ha podido enviar)."},
 };
 
 struct DefinicionOpcion
@@ -146,6 +148,10 @@ constexpr DefinicionOpcion definiciones[] = {
          u"Dirección del servicio de la Agencia Tributaria (por defecto, el de pruebas).",
          bit(Orden::Configurar)},
         {u"certificado", u"FICHERO", u"Certificado (PKCS#12) con el que se envían los registros.",
+         bit(Orden::Configurar)},
+        {u"certificados-confianza", u"FICHERO",
+         u"Autoridades (PEM) en que se confía para el servidor de la Agencia Tributaria (por "
+         u"defecto, las del sistema).",
          bit(Orden::Configurar)},
         {u"contrasena-certificado", u"CONTRASEÑA",
          u"Contraseña del certificado, guardada cifrada; «-» la pide sin mostrarla.",
@@ -379,10 +385,12 @@ bool LineaOrdenes::leer(const QStringList &argumentos, LineaOrdenes &salida, QSt
 
     if (salida.orden == Orden::Verifactu) {
         const QString sub = posicionales.value(0);
-        const bool bien = (sub == u"comprobar"_s && posicionales.size() == 1)
+        const bool bien
+                = ((sub == u"comprobar"_s || sub == u"enviar"_s) && posicionales.size() == 1)
                 || (sub == u"exportar"_s && posicionales.size() == 2);
         if (!bien) {
-            error = u"Uso: quenvalia-admin verifactu comprobar | verifactu exportar FICHERO"_s;
+            error = u"Uso: quenvalia-admin verifactu comprobar | verifactu enviar | verifactu "
+                    "exportar FICHERO"_s;
             return false;
         }
         salida.argumentos = posicionales;

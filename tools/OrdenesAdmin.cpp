@@ -7,6 +7,7 @@
 #include "DatosDemo.h"
 #include "DescriptorTabla.h"
 #include "EjecutorScript.h"
+#include "EnvioRegistros.h"
 #include "RegistroFacturacion.h"
 #include "UnidadProcedimientos.h"
 
@@ -115,6 +116,7 @@ int OrdenesAdmin::configurarVerifactu(const LineaOrdenes &linea)
             {u"modalidad", u"Modalidad"},
             {u"direccion-servicio", u"Dirección servicio"},
             {u"certificado", u"Certificado"},
+            {u"certificados-confianza", u"Certificados de confianza"},
     };
     for (const auto &[opcion, clave] : claves) {
         const QString nombre = opcion.toString();
@@ -147,7 +149,7 @@ int OrdenesAdmin::configurar(const LineaOrdenes &linea)
 {
     for (const char16_t *opcion :
          {u"verifactu", u"nif-emisor", u"nombre-emisor", u"modalidad", u"direccion-servicio",
-          u"certificado", u"contrasena-certificado"}) {
+          u"certificado", u"certificados-confianza", u"contrasena-certificado"}) {
         if (linea.tiene(QString::fromUtf16(opcion))) {
             if (const int r = configurarVerifactu(linea); r != 0)
                 return r;
@@ -493,16 +495,60 @@ int OrdenesAdmin::verifactu(const LineaOrdenes &linea)
     Conexion conexion;
     if (!conectar(conexion, parametros))
         return 1;
+    cargarConfiguracion();
+    const ConfiguracionVerifactu &vf = datosConfiguracion().verifactu;
+    // What this order did goes to the event log when one is kept; a failure to write it is
+    // told, never hidden.
+    const auto anotar = [&](TipoEventoFacturacion tipo, const QString &texto) {
+        if (const ErrorBD e = registrarEvento(conexion, vf, tipo, texto); e.hay()) {
+            (void)falloBD(u"No se ha podido anotar el evento"_s, e);
+            return false;
+        }
+        return true;
+    };
     if (linea.argumentos.value(0) == u"comprobar"_s) {
         const ResultadoBD<ComprobacionCadena> c = comprobarCadena(conexion);
         if (!c)
             return falloBD(u"No se han podido leer los registros de facturación"_s, c.error);
-        if (c.valor.primerRoto != 0)
-            return fallo(u"El registro de facturación "_s + QString::number(c.valor.primerRoto)
-                         + u' ' + c.valor.motivo + u" ("_s + QString::number(c.valor.revisados)
+        const ResultadoBD<ComprobacionCadena> e = comprobarEventos(conexion);
+        if (!e)
+            return falloBD(u"No se han podido leer los eventos de facturación"_s, e.error);
+        bool anotado = anotar(TipoEventoFacturacion::ComprobacionRegistros,
+                              u"Comprobación de la cadena de registros de facturación"_s)
+                && anotar(TipoEventoFacturacion::ComprobacionEventos,
+                          u"Comprobación de la cadena de eventos"_s);
+        if (c.valor.primerRoto != 0) {
+            const QString texto = u"El registro de facturación "_s
+                    + QString::number(c.valor.primerRoto) + u' ' + c.valor.motivo;
+            anotado = anotar(TipoEventoFacturacion::AnomaliaRegistros, texto) && anotado;
+            return fallo(texto + u" ("_s + QString::number(c.valor.revisados)
                          + u" registros revisados)."_s);
+        }
+        if (e.valor.primerRoto != 0) {
+            const QString texto = u"El evento de facturación "_s
+                    + QString::number(e.valor.primerRoto) + u' ' + e.valor.motivo;
+            anotado = anotar(TipoEventoFacturacion::AnomaliaEventos, texto) && anotado;
+            return fallo(texto + u" ("_s + QString::number(e.valor.revisados)
+                         + u" eventos revisados)."_s);
+        }
         informar(u"Cadena de registros correcta: "_s + QString::number(c.valor.revisados)
                  + u" registros."_s);
+        if (e.valor.revisados > 0)
+            informar(u"Cadena de eventos correcta: "_s + QString::number(e.valor.revisados)
+                     + u" eventos."_s);
+        return anotado ? 0 : 1;
+    }
+    if (linea.argumentos.value(0) == u"enviar"_s) {
+        if (!vf.activo || !vf.modalidadVerifactu)
+            return fallo(u"Los registros se envían solo con VERI*FACTU activo y en la modalidad "
+                         "«VERI*FACTU»."_s);
+        const ResultadoBD<ResumenEnvio> envio = enviarRegistrosPendientes(conexion, vf);
+        if (!envio)
+            return falloBD(u"No se han podido enviar los registros de facturación"_s, envio.error);
+        const QString texto = textoResumenEnvio(envio.valor);
+        if (!envio.valor.fallo.isEmpty() || envio.valor.ocupado)
+            return fallo(texto);
+        informar(texto);
         return 0;
     }
     // exportar FICHERO: one request per issuer and thousand records.
@@ -512,7 +558,6 @@ int OrdenesAdmin::verifactu(const LineaOrdenes &linea)
                             {}, t))
         return falloBD(u"No se han podido leer los registros de facturación"_s,
                        conexion.ultimoError());
-    cargarConfiguracion();
     const QString base = linea.argumentos.value(1);
     int ficheros = 0;
     for (qsizetype i = 0; i < t.filas();) {
@@ -521,7 +566,6 @@ int OrdenesAdmin::verifactu(const LineaOrdenes &linea)
         while (i < t.filas() && registros.size() < 1000
                && t.valor(i, u"nifemisor").toString() == nif)
             registros.push_back(t.valor(i++, u"xml").toString());
-        const ConfiguracionVerifactu &vf = datosConfiguracion().verifactu;
         const QString nombre = vf.nif == nif ? vf.nombre : QString();
         const QString ruta = ficheros == 0 ? base : base + u'.' + QString::number(ficheros + 1);
         QFile f(ruta);
@@ -532,7 +576,11 @@ int OrdenesAdmin::verifactu(const LineaOrdenes &linea)
     }
     informar(u"Registros exportados: "_s + QString::number(t.filas()) + u" en "_s
              + QString::number(ficheros) + u" fichero(s)."_s);
-    return 0;
+    return anotar(TipoEventoFacturacion::ExportacionRegistros,
+                  u"Exportación de "_s + QString::number(t.filas())
+                          + u" registros de facturación a "_s + base)
+            ? 0
+            : 1;
 }
 
 int OrdenesAdmin::comprobar(const LineaOrdenes &linea)

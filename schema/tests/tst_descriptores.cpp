@@ -168,6 +168,10 @@ QList<TablaGuion> leerGuion(const QString &texto, QStringList *ajenas)
     // An index of a table created before it, added to existing databases too.
     static const QRegularExpression indice(
             u"^CREATE INDEX IF NOT EXISTS (\\w+) ON (\\w+) (\\([^)]*\\))$"_s);
+    static const QRegularExpression alterar(u"^ALTER TABLE (\\w+) (.*)$"_s,
+                                            QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression nueva(
+            u"^ADD COLUMN IF NOT EXISTS (\\w+)\\s+(\\w+)(?:\\((\\d+)\\))?$"_s);
     QList<TablaGuion> tablas;
     // A trigger of a table created before it.
     static const QRegularExpression disparador(
@@ -186,6 +190,26 @@ QList<TablaGuion> leerGuion(const QString &texto, QStringList *ajenas)
                 *ajenas << sentencia;
             else
                 t->indices << nombresEntreParentesis(mi.captured(3));
+            continue;
+        }
+        // Columns added to databases made before them: each one already in the table's
+        // CREATE, with the same type and size.
+        if (const QRegularExpressionMatch ma = alterar.match(sentencia); ma.hasMatch()) {
+            const auto t = std::find_if(tablas.begin(), tablas.end(), [&](const TablaGuion &g) {
+                return g.nombre == ma.captured(1);
+            });
+            for (const QString &elemento : separarElementos(ma.captured(2))) {
+                const QRegularExpressionMatch mn = nueva.match(elemento.trimmed());
+                const bool declarada = t != tablas.end() && mn.hasMatch()
+                        && std::any_of(t->columnas.begin(), t->columnas.end(),
+                                       [&](const ColumnaGuion &c) {
+                                           return c.nombre == mn.captured(1)
+                                                   && c.tipo == mn.captured(2).toLower()
+                                                   && c.tamano == mn.captured(3).toInt();
+                                       });
+                if (!declarada)
+                    *ajenas << elemento;
+            }
             continue;
         }
         const QRegularExpressionMatch m = crear.match(sentencia);
@@ -304,7 +328,7 @@ void TstDescriptores::initTestCase()
 // the descriptors, in the same order, with the same storage options.
 void TstDescriptores::mismasTablas()
 {
-    QCOMPARE(m_ajenas, QStringList());
+    QVERIFY2(m_ajenas.isEmpty(), qPrintable(m_ajenas.join(u"\n---\n"_s)));
 
     // Comments hold no semicolons or quotes, so that even a runner that does not know about
     // comments splits the script in the same places.
