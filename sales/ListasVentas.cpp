@@ -1,6 +1,8 @@
 #include "ListasVentas.h"
 
 #include "Configuracion.h"
+#include "DatosSesion.h"
+#include "EnvioRegistros.h"
 #include "Mensajes.h"
 #include "RegistroEdicion.h"
 #include "RegistroFacturacion.h"
@@ -168,6 +170,29 @@ void registrarVentanasVentas()
                         {u"Rechazados"_s, Tipo::Suma, u",0"_s}},
             .columnaEtiqueta = u"numserie"_s,
             .permiteBorrar = false,
+            .alCrear =
+                    [](TformLista &lista) {
+                        // Only while the records are sent to the agency.
+                        const ConfiguracionVerifactu &vf = datosConfiguracion().verifactu;
+                        if (!vf.activo || !vf.modalidadVerifactu)
+                            return;
+                        auto *accion = new QAction(u"Enviar"_s, &lista);
+                        accion->setObjectName(u"actEnviarRegistros"_s);
+                        accion->setToolTip(u"Enviar registros pendientes"_s);
+                        accion->setStatusTip(u"Envía ahora a la Agencia Tributaria los registros "
+                                             "de facturación pendientes"_s);
+                        QObject::connect(accion, &QAction::triggered, &lista, [&lista] {
+                            if (tienePermisoModificar(lista.objectName(), true))
+                                enviadorRegistros().solicitar(true);
+                        });
+                        // After a sending the user asked for, the states it left.
+                        QObject::connect(&enviadorRegistros(), &EnviadorRegistros::terminado,
+                                         &lista, [&lista](const QString &, bool, bool informar) {
+                                             if (informar)
+                                                 lista.ActRefrescarExecute();
+                                         });
+                        lista.anadirAccion(accion);
+                    },
     });
 
     // Counters have no missing-code check: their edit view locates by table name.

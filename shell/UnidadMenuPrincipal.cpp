@@ -5,9 +5,11 @@
 
 #include "Configuracion.h"
 #include "DatosSesion.h"
+#include "EnvioRegistros.h"
 #include "EstadoNavegacion.h"
 #include "Mensajes.h"
 #include "RegistroEdicion.h"
+#include "RegistroFacturacion.h"
 #include "RegistroSesion.h"
 #include "UnidadModuloDatos.h"
 
@@ -392,6 +394,8 @@ void TformMenuPrincipal::crearBarraEstado()
     panelSugerencia_ = nuevoPanel(u"panelSugerencia"_s, Qt::AlignLeft, 100);
     panelUsuario_ = nuevoPanel(u"panelUsuario"_s, Qt::AlignHCenter, 1);
     panelConexion_ = nuevoPanel(u"panelConexion"_s, Qt::AlignHCenter, 2);
+    panelRegistros_ = nuevoPanel(u"panelRegistros"_s, Qt::AlignLeft, 2);
+    panelRegistros_->hide();
     FormResize();
 }
 
@@ -573,6 +577,60 @@ void TformMenuPrincipal::FormShow()
     cargarConfiguracion();
     aplicarTitulosPartes();
     mostrarDatosConexion();
+    iniciarRegistrosFacturacion();
+}
+
+void TformMenuPrincipal::iniciarRegistrosFacturacion()
+{
+    const ConfiguracionVerifactu &vf = datosConfiguracion().verifactu;
+    // Only a session that may issue invoices makes records, sends them or starts the system.
+    if (registrosIniciados_ || !vf.activo || !md().bd.conectada() || !datosSesion().puedeModificar)
+        return;
+    registrosIniciados_ = true;
+    if (!vf.modalidadVerifactu) {
+        const ErrorBD e = registrarEvento(md().bd, vf, TipoEventoFacturacion::Inicio,
+                                          u"Inicio del programa (usuario "_s
+                                                  + datosSesion().nickUsuario + u")"_s);
+        if (e.hay())
+            mensajes().error(u"No se ha podido anotar el inicio del sistema de facturación: "_s
+                             + e.texto);
+        return;
+    }
+    EnviadorRegistros &enviador = enviadorRegistros();
+    connect(&enviador, &EnviadorRegistros::terminado, this,
+            &TformMenuPrincipal::mostrarEnvioRegistros);
+    panelRegistros_->setText(u"VERI*FACTU: enviando registros pendientes…"_s);
+    panelRegistros_->show();
+    enviador.activarAutomatico(true);
+    enviador.solicitar();
+}
+
+void TformMenuPrincipal::mostrarEnvioRegistros(const QString &texto, bool problema, bool informar)
+{
+    panelRegistros_->setText(u"VERI*FACTU: "_s + texto);
+    panelRegistros_->setToolTip(texto);
+    panelRegistros_->setStyleSheet(problema ? u"color: #b00000;"_s : QString());
+    panelRegistros_->show();
+    if (!informar)
+        return;
+    if (problema)
+        mensajes().aviso(texto);
+    else
+        mensajes().informacion(texto);
+}
+
+void TformMenuPrincipal::terminarRegistrosFacturacion()
+{
+    if (!registrosIniciados_)
+        return;
+    const ConfiguracionVerifactu &vf = datosConfiguracion().verifactu;
+    if (vf.modalidadVerifactu) {
+        enviadorRegistros().detener();
+        return;
+    }
+    // The program ends anyway; the event is lost only with the connection.
+    (void)registrarEvento(md().bd, vf, TipoEventoFacturacion::Fin,
+                          u"Fin del programa (usuario "_s + datosSesion().nickUsuario + u")"_s);
 }
 
 void TformMenuPrincipal::aplicarTitulosPartes()
@@ -609,6 +667,7 @@ void TformMenuPrincipal::FormClose()
     Conexion &bd = md().bd;
     if (!bd.conectada())
         return;
+    terminarRegistrosFacturacion();
     // The program ends whatever the server says.
     (void)anotarSesion(md().conexionPropia(), datosSesion().codigoUsuario, EstadoSesion::Cierre);
     bd.desconectar();

@@ -133,6 +133,11 @@ private:
     // Width of status panel 1 from the window's width.
     void FormResize();
     void aplicarTitulosPartes();
+    // Invoice records for the tax agency, once per run: sent in the background from the start
+    // (VERI*FACTU modality) or the program's start kept as an event; at the end, the stop.
+    void iniciarRegistrosFacturacion();
+    void terminarRegistrosFacturacion();
+    void mostrarEnvioRegistros(const QString &texto, bool problema, bool informar);
 
     void insertarRapido(const QString &claseVista);
     void buscarRapido(EntidadSeleccion tipoSeleccion, const QString &claseVista);
@@ -153,6 +158,7 @@ private:
     QLabel *panelSugerencia_ = nullptr;
     QLabel *panelUsuario_ = nullptr;
     QLabel *panelConexion_ = nullptr;
+    QLabel *panelRegistros_ = nullptr; // last sending of the invoice records, when they are sent
     QHash<QString, QAction *> acciones_;
     QHash<QString, QMenu *> menus_;
     QMenu *mnuVentana_ = nullptr;
@@ -161,5 +167,6 @@ private:
     VentanaOcupada::Cierre *cierre_ = nullptr;
 
     bool cerrada_ = false; // the closing steps have run
+    bool registrosIniciados_ = false; // the invoice records' start has been done
     bool terminadaSinCierre_ = false; // handed over to the updater: no closing steps
 };

@@ -1,4 +1,5 @@
 #include "DatosSesion.h"
+#include "EnvioRegistros.h"
 #include "Espanol.h"
 #include "EsperaConEventos.h"
 #include "InicioSesion.h"
@@ -38,6 +39,8 @@ int main(int argc, char *argv[])
         if (ventana.iniciar())
             resultado = QApplication::exec();
     }
+    // However it ended, no sending of invoice records outlives the program.
+    enviadorRegistros().detener();
     establecerMensajes(nullptr);
     establecerEsperaSentencia(nullptr);
     return resultado;

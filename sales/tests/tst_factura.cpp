@@ -2,6 +2,7 @@
 #include "Configuracion.h"
 #include "DatosSesion.h"
 #include "EditorCampo.h"
+#include "EnvioRegistros.h"
 #include "EstadoNavegacion.h"
 #include "Formatos.h"
 #include "ListasVentas.h"
@@ -33,6 +34,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -135,6 +137,7 @@ private Q_SLOTS:
     void registroParaHacienda();
     void subsanacion();
     void registrarDesdeLaLista();
+    void enviarDesdeLaLista();
     void borrarFacturaRegistrada_data();
     void borrarFacturaRegistrada();
 
@@ -1464,6 +1467,61 @@ void TstFactura::registrarDesdeLaLista()
              (QStringList {u"Factura registrada para Hacienda."_s,
                            u"La factura ya está registrada para Hacienda."_s}));
     QCOMPARE(real(bd_.conexion(), u"SELECT COUNT(*) FROM registrofacturacion"_s), 1.0);
+}
+
+void TstFactura::enviarDesdeLaLista()
+{
+    MensajesGrabados mensajes;
+    activarRegistros();
+    ConfiguracionVerifactu &vf = datosConfiguracion().verifactu;
+    {
+        // Records kept instead of sent: nothing to send.
+        vf.modalidadVerifactu = false;
+        TformLista lista(*buscarLista(u"TformRegistroFacturacion"));
+        QVERIFY(!lista.accion(u"actEnviarRegistros"_s));
+    }
+    vf.modalidadVerifactu = true;
+    // Nobody listens there: the sending fails and the record stays pending.
+    vf.direccionServicio = u"https://127.0.0.1:9/"_s;
+    std::unique_ptr<QDialog> dialogo;
+    TformGFactura *vista = nullptr;
+    const qint64 factura = facturaGuardada(dialogo, vista);
+    QVERIFY(nuevaLineaMaterial(factura, 1, 3, 10, 0) > 0);
+    vista->bRegistrarHaciendaClick();
+    mensajes.limpiar();
+
+    TformLista lista(*buscarLista(u"TformRegistroFacturacion"));
+    QAction *enviar = lista.accion(u"actEnviarRegistros"_s);
+    QVERIFY(enviar);
+    QSignalSpy terminado(&enviadorRegistros(), &EnviadorRegistros::terminado);
+    // A record made after the list was read: it shows once the list is read again.
+    QVERIFY(registrarFactura(bd_.conexion(), vf, factura, TipoRegistroFacturacion::Anulacion));
+    const auto ultimo
+            = qint64(real(bd_.conexion(), u"SELECT MAX(codigo) FROM registrofacturacion"_s));
+    QVERIFY(!lista.localizar(ultimo));
+
+    // A user who may only look sends nothing.
+    datosSesion().puedeModificar = false;
+    enviar->trigger();
+    datosSesion().puedeModificar = true;
+    QCOMPARE(mensajes.textos(Mensajes::Tipo::Aviso),
+             QStringList {u"No tiene permisos para realizar esta acción."_s});
+    QTest::qWait(50);
+    QCOMPARE(terminado.size(), 0);
+
+    enviar->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(terminado.size(), 1, 20000);
+    const QList<QVariant> fin = terminado.takeFirst();
+    QVERIFY2(fin.at(0).toString().startsWith(
+                     u"No se han podido enviar los registros de facturación: "_s),
+             qPrintable(fin.at(0).toString()));
+    QVERIFY(fin.at(1).toBool()); // a problem
+    QVERIFY(fin.at(2).toBool()); // the user asked
+    QCOMPARE(real(bd_.conexion(),
+                  u"SELECT COUNT(*) FROM registrofacturacion WHERE estado = "
+                  "'pendiente'"_s),
+             2.0);
+    QVERIFY(lista.localizar(ultimo));
 }
 
 void TstFactura::borrarFacturaRegistrada_data()

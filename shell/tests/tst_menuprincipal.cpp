@@ -1,6 +1,7 @@
 #include "BaseDatosPrueba.h"
 #include "Configuracion.h"
 #include "DatosSesion.h"
+#include "EnvioRegistros.h"
 #include "EstadoNavegacion.h"
 #include "MensajesGrabados.h"
 #include "UnidadMenuPrincipal.h"
@@ -144,6 +145,8 @@ private Q_SLOTS:
     void titulosPartes_data();
     void titulosPartes();
     void titulosSeRecarganAlMostrar();
+    void registrosFacturacion_data();
+    void registrosFacturacion();
     void panelesEstado_data();
     void panelesEstado();
     void anchoPanelSugerencia_data();
@@ -886,6 +889,75 @@ void TstMenuPrincipal::titulosPartes()
     auto *b = qobject_cast<QToolButton *>(ventana_->barraHerramientas()->widgetForAction(parte));
     QVERIFY(b);
     QCOMPARE(b->text(), textoBoton);
+}
+
+void TstMenuPrincipal::registrosFacturacion_data()
+{
+    QTest::addColumn<QString>("activo");
+    QTest::addColumn<QString>("modalidad");
+    QTest::addColumn<bool>("puedeModificar");
+    QTest::addColumn<QStringList>("eventos"); // kept from showing to closing
+    QTest::addColumn<QString>("panel"); // the sending's panel; empty: hidden
+
+    QTest::newRow("sin registros")
+            << u"0"_s << u"No VERI*FACTU"_s << true << QStringList() << QString();
+    QTest::newRow("guardados: inicio y fin")
+            << u"1"_s << u"No VERI*FACTU"_s << true << QStringList {u"01"_s, u"02"_s} << QString();
+    QTest::newRow("guardados, usuario que solo consulta")
+            << u"1"_s << u"No VERI*FACTU"_s << false << QStringList() << QString();
+    // Last: closing the window ends the program's one sender for good.
+    QTest::newRow("enviados")
+            << u"1"_s << u"VERI*FACTU"_s << true << QStringList()
+            << u"VERI*FACTU: No hay registros de facturación pendientes de enviar."_s;
+}
+
+// The invoice records' start and end ride on the main window's showing and closing.
+void TstMenuPrincipal::registrosFacturacion()
+{
+    QFETCH(QString, activo);
+    QFETCH(QString, modalidad);
+    QFETCH(bool, puedeModificar);
+    QFETCH(QStringList, eventos);
+    QFETCH(QString, panel);
+
+    escribirAjuste(u"VERI*FACTU"_s, u"Activo"_s, activo);
+    escribirAjuste(u"VERI*FACTU"_s, u"Modalidad"_s, modalidad);
+    escribirAjuste(u"VERI*FACTU"_s, u"NIF"_s, u"89890001K"_s);
+    datosSesion().puedeModificar = puedeModificar;
+    TablaResultado t;
+    VERIFICAR_BD(bd_.conexion().consultar(
+                         u"SELECT COALESCE(MAX(codigo), 0) AS ultimo FROM eventofacturacion"_s, t),
+                 bd_.conexion());
+    const qint64 desde = t.entero(0, u"ultimo");
+
+    mostrar();
+    // Shown again (after the configuration dialog, say): nothing starts twice.
+    ventana_->hide();
+    mostrar();
+    auto *etiqueta = ventana_->findChild<QLabel *>(u"panelRegistros"_s);
+    QVERIFY(etiqueta);
+    if (panel.isEmpty()) {
+        QVERIFY(!etiqueta->isVisibleTo(ventana_.get()));
+    } else {
+        QVERIFY(etiqueta->isVisibleTo(ventana_.get()));
+        QTRY_COMPARE(etiqueta->text(), panel);
+    }
+    QVERIFY(ventana_->close());
+    QVERIFY(mensajes_->registros().isEmpty());
+    if (!panel.isEmpty())
+        QVERIFY(!enviadorRegistros().automatico());
+
+    VERIFICAR_BD(bd_.conexion().consultar(u"SELECT tipoevento, descripcion FROM "
+                                          "eventofacturacion WHERE codigo > :pDesde ORDER BY "
+                                          "codigo"_s,
+                                          {{u"pDesde"_s, desde}}, t),
+                 bd_.conexion());
+    QStringList tipos;
+    for (qsizetype i = 0; i < t.filas(); ++i) {
+        tipos << t.texto(i, u"tipoevento");
+        QVERIFY(t.texto(i, u"descripcion").endsWith(u"(usuario Ana)"_s));
+    }
+    QCOMPARE(tipos, eventos);
 }
 
 void TstMenuPrincipal::titulosSeRecarganAlMostrar()

@@ -44,6 +44,7 @@ private Q_SLOTS:
     void cuentaDeSoloLectura();
     void verifactuComprobarYExportar();
     void configurarVerifactu();
+    void verifactuEventos();
 
 private:
     struct Salida
@@ -753,6 +754,53 @@ void TstAdmin::configurarVerifactu()
     QCOMPARE(ejecutar({u"configurar"_s, u"--verifactu"_s, u"quizá"_s}).codigo, 1);
     QCOMPARE(ejecutar({u"configurar"_s, u"--verifactu"_s, u"no"_s}).codigo, 0);
     QVERIFY(!leerConfiguracionVerifactu({}, {}).activo);
+}
+
+// Records kept instead of sent: checks and exports leave their events, chained; nothing is
+// sent.
+void TstAdmin::verifactuEventos()
+{
+    QCOMPARE(ejecutar({u"configurar"_s, u"--verifactu"_s, u"si"_s, u"--nif-emisor"_s,
+                       u"89890001K"_s, u"--modalidad"_s, u"No VERI*FACTU"_s})
+                     .codigo,
+             0);
+    Conexion &bd = bd_.conexion();
+    const auto eventos = [&bd] {
+        TablaResultado t;
+        if (!bd.consultar(u"SELECT tipoevento FROM eventofacturacion ORDER BY codigo"_s, {}, t))
+            return QStringList {bd.ultimoError().texto};
+        QStringList tipos;
+        for (qsizetype i = 0; i < t.filas(); ++i)
+            tipos << t.valor(i, u"tipoevento").toString();
+        return tipos;
+    };
+
+    Salida s = ejecutar({u"verifactu"_s, u"comprobar"_s});
+    QCOMPARE(s.codigo, 0);
+    QCOMPARE(eventos(), (QStringList {u"03"_s, u"05"_s}));
+    s = ejecutar({u"verifactu"_s, u"exportar"_s, carpeta_.filePath(u"vacio.xml"_s)});
+    QCOMPARE(s.codigo, 0);
+    s = ejecutar({u"verifactu"_s, u"comprobar"_s});
+    QCOMPARE(s.codigo, 0);
+    QVERIFY2(s.texto.contains(u"Cadena de eventos correcta: 3 eventos."_s), qPrintable(s.texto));
+    QCOMPARE(eventos(), (QStringList {u"03"_s, u"05"_s, u"08"_s, u"03"_s, u"05"_s}));
+
+    s = ejecutar({u"verifactu"_s, u"enviar"_s});
+    QCOMPARE(s.codigo, 1);
+    QVERIFY2(s.errores.contains(u"Los registros se envían solo con VERI*FACTU activo y en la "
+                                "modalidad «VERI*FACTU»."_s),
+             qPrintable(s.errores));
+
+    // An event rewritten behind the program's back is found, and the finding kept.
+    VERIFICAR_BD(bd.ejecutar(u"DROP TRIGGER eventofacturacion_sin_cambios"_s), bd);
+    VERIFICAR_BD(bd.ejecutar(u"UPDATE eventofacturacion SET tipoevento = '90' WHERE "
+                             "tipoevento = '08'"_s),
+                 bd);
+    s = ejecutar({u"verifactu"_s, u"comprobar"_s});
+    QCOMPARE(s.codigo, 1);
+    QVERIFY2(s.errores.contains(u"El evento de facturación 3 "_s), qPrintable(s.errores));
+    QCOMPARE(eventos().mid(5), (QStringList {u"03"_s, u"05"_s, u"06"_s}));
+    QVERIFY(ejecutar({u"configurar"_s, u"--verifactu"_s, u"no"_s}).codigo == 0);
 }
 
 QTEST_GUILESS_MAIN(TstAdmin)
