@@ -4,15 +4,24 @@
 # (scripts/servidor-privado.sh) with the database "quenvalia", the demonstration data and the
 # first user admin / admin, and writes the connection into the settings file. Later runs reuse
 # all of it.
+#
+# QUENVALIA_COMPILACION names a build folder made already (nothing is installed or built then),
+# QUENVALIA_INI another settings file and QUENVALIA_SERVIDOR_DIR another server folder: the
+# tests run the whole preparation that way.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/instalar-dependencias.sh
-cmake --preset dev >/dev/null
-cmake --build --preset dev
+compilacion=${QUENVALIA_COMPILACION:-}
+if [ -z "$compilacion" ]; then
+  bash scripts/instalar-dependencias.sh
+  cmake --preset dev >/dev/null
+  cmake --build --preset dev
+  compilacion=build/dev
+fi
+compilacion=$(cd "$compilacion" && pwd)
 
-programa=build/dev/shell/quenvalia
-admin=build/dev/tools/quenvalia-admin
-ini="$PWD/build/dev/shell/quenvalia.INI"
+programa=$compilacion/shell/quenvalia
+admin=$compilacion/tools/quenvalia-admin
+ini=${QUENVALIA_INI:-$compilacion/shell/quenvalia.INI}
 carpeta=${QUENVALIA_SERVIDOR_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/quenvalia/mariadb}
 base=quenvalia
 usuario_bd=quenvalia
@@ -30,8 +39,6 @@ preparar() {
   echo "El fichero $ini no indica ningún servidor de base de datos:"
   echo "se prepara un servidor MariaDB propio en $carpeta."
   bash scripts/servidor-privado.sh start
-  # The tables a newer version of the program adds (nothing when they are all there).
-  "$admin" crear-bd --ini "$ini" >/dev/null
   local env puerto socket admin_bd clave
   env=$(cat "$carpeta/servidor.env")
   puerto=$(valor port "$env")
@@ -70,6 +77,8 @@ if [ -z "$servidor" ]; then
 elif [[ "$servidor" == 127.0.0.1 || "$servidor" == localhost ]] \
   && [ -f "$carpeta/puerto" ] && [ "$puerto" = "$(cat "$carpeta/puerto")" ]; then
   bash scripts/servidor-privado.sh start
+  # The tables and columns a newer version of the program adds (nothing when all are there).
+  "$admin" crear-bd --ini "$ini" >/dev/null
   # Prepared before the program had a read-only account: it gets one now.
   if ! grep -q '^Tipo BD MySQL - Usuario lectura=.' "$ini"; then
     env=$(cat "$carpeta/servidor.env")
@@ -81,7 +90,7 @@ fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No hay pantalla gráfica (DISPLAY y WAYLAND_DISPLAY están vacías), así que el programa"
   echo "no se abre. Todo está preparado: ábralo desde una sesión gráfica con"
-  echo "«bash scripts/arrancar.sh» o directamente con «$PWD/$programa»."
+  echo "«bash scripts/arrancar.sh» o directamente con «$programa»."
   exit 0
 fi
 echo "Arrancando $programa"
