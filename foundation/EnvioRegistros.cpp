@@ -432,22 +432,38 @@ QString textoResumenEnvio(const ResumenEnvio &s)
     if (s.ocupado)
         return u"Otro puesto está enviando los registros de facturación; se enviarán cuando "
                "termine."_s;
-    const QString quedan = s.pendientes > 0
-            ? u" Quedan "_s + QString::number(s.pendientes) + u" pendientes."_s
-            : QString();
+    const QString quedan = s.pendientes == 1 ? u" Queda 1 pendiente."_s
+            : s.pendientes > 1 ? u" Quedan "_s + QString::number(s.pendientes) + u" pendientes."_s
+                               : QString();
     if (!s.fallo.isEmpty())
         return u"No se han podido enviar los registros de facturación: "_s + s.fallo + quedan
                 + (s.pendientes > 0 ? u" Se enviarán más tarde."_s : QString());
     if (s.enviados == 0 && s.pendientes == 0)
         return u"No hay registros de facturación pendientes de enviar."_s;
     if (s.enviados == 0)
-        return u"La Agencia Tributaria pide esperar entre envíos: los "_s
-                + QString::number(s.pendientes) + u" registros pendientes se enviarán dentro de "_s
-                + QString::number(s.segundosEspera) + u" segundos."_s;
+        return u"La Agencia Tributaria pide esperar entre envíos: "_s
+                + (s.pendientes == 1 ? u"el registro pendiente se enviará"_s
+                                     : u"los "_s + QString::number(s.pendientes)
+                                   + u" registros pendientes se enviarán"_s)
+                + u" dentro de "_s + QString::number(s.segundosEspera) + u" segundos."_s;
     return u"Registros de facturación enviados: "_s + QString::number(s.enviados)
             + u" (aceptados: "_s + QString::number(s.aceptados) + u", con errores: "_s
             + QString::number(s.conErrores) + u", rechazados: "_s + QString::number(s.rechazados)
             + u")."_s + quedan;
+}
+
+QString textoBreveEnvio(const ResumenEnvio &s)
+{
+    if (s.ocupado)
+        return u"enviando desde otro puesto"_s;
+    const QString pendientes = QString::number(s.pendientes)
+            + (s.pendientes == 1 ? u" pendiente"_s : u" pendientes"_s);
+    if (!s.fallo.isEmpty())
+        return u"envío fallido, "_s + pendientes;
+    if (s.rechazados > 0)
+        return QString::number(s.rechazados)
+                + (s.rechazados == 1 ? u" rechazado"_s : u" rechazados"_s);
+    return s.pendientes > 0 ? pendientes : u"al día"_s;
 }
 
 namespace {
@@ -500,28 +516,35 @@ void EnviadorRegistros::lanzar()
         if (informar)
             Q_EMIT terminado(u"Los registros de facturación se envían solo con VERI*FACTU activo "
                              "y en la modalidad «VERI*FACTU»."_s,
-                             true, true);
+                             true, true, u"no se envían"_s);
         return;
     }
     const ParametrosConexion parametros = md().bd.parametros();
     cancelar_ = std::make_shared<std::atomic<bool>>(false);
-    auto salida = std::make_shared<std::pair<QString, bool>>();
+    struct Salida
+    {
+        QString texto;
+        bool problema = true;
+        QString breve = u"envío fallido"_s;
+    };
+    auto salida = std::make_shared<Salida>();
     hilo_ = QThread::create([parametros, configuracion, salida, cancelar = cancelar_] {
         Conexion conexion;
         if (!conexion.conectar(parametros)) {
-            *salida = {u"No se han podido enviar los registros de facturación: "_s
-                               + conexion.ultimoError().texto,
-                       true};
+            salida->texto = u"No se han podido enviar los registros de facturación: "_s
+                    + conexion.ultimoError().texto;
             return;
         }
         const ResultadoBD<ResumenEnvio> r
                 = enviarRegistrosPendientes(conexion, configuracion, cancelar.get());
-        if (!r)
-            *salida = {u"No se han podido enviar los registros de facturación: "_s + r.error.texto,
-                       true};
-        else
-            *salida = {textoResumenEnvio(r.valor),
-                       !r.valor.fallo.isEmpty() || r.valor.rechazados > 0};
+        if (!r) {
+            salida->texto
+                    = u"No se han podido enviar los registros de facturación: "_s + r.error.texto;
+        } else {
+            salida->texto = textoResumenEnvio(r.valor);
+            salida->problema = !r.valor.fallo.isEmpty() || r.valor.rechazados > 0;
+            salida->breve = textoBreveEnvio(r.valor);
+        }
         conexion.desconectar();
     });
     QThread *hilo = hilo_;
@@ -531,7 +554,7 @@ void EnviadorRegistros::lanzar()
             return; // abandoned by detener()
         hilo_ = nullptr;
         if (!detenido_)
-            Q_EMIT terminado(salida->first, salida->second, informar);
+            Q_EMIT terminado(salida->texto, salida->problema, informar, salida->breve);
         if (otraVez_ && !detenido_)
             solicitar(std::exchange(informarSiguiente_, false));
     });

@@ -96,6 +96,8 @@ enviarRegistrosPendientes(Conexion &conexion, const ConfiguracionVerifactu &conf
 
 // The summary as one Spanish sentence for the user.
 [[nodiscard]] QString textoResumenEnvio(const ResumenEnvio &resumen);
+// The state it leaves in a few words, for a status bar: "al día", "3 pendientes", ...
+[[nodiscard]] QString textoBreveEnvio(const ResumenEnvio &resumen);
 
 // Sends the pending records in the background, on a connection of its own, so that neither a
 // slow network nor a refused certificate ever holds up the program: when asked, after each
@@ -117,8 +119,9 @@ public:
     void detener();
 
 Q_SIGNALS:
-    // A sending ended: the summary for the user, whether it went wrong, whether they asked.
-    void terminado(const QString &texto, bool problema, bool informar);
+    // A sending ended: the summary for the user, whether it went wrong, whether they asked,
+    // and the state it leaves in a few words.
+    void terminado(const QString &texto, bool problema, bool informar, const QString &breve);
 
 private:
     void lanzar();

@@ -394,7 +394,7 @@ void TformMenuPrincipal::crearBarraEstado()
     panelSugerencia_ = nuevoPanel(u"panelSugerencia"_s, Qt::AlignLeft, 100);
     panelUsuario_ = nuevoPanel(u"panelUsuario"_s, Qt::AlignHCenter, 1);
     panelConexion_ = nuevoPanel(u"panelConexion"_s, Qt::AlignHCenter, 2);
-    panelRegistros_ = nuevoPanel(u"panelRegistros"_s, Qt::AlignLeft, 2);
+    panelRegistros_ = nuevoPanel(u"panelRegistros"_s, Qt::AlignLeft, 3);
     panelRegistros_->hide();
     FormResize();
 }
@@ -599,18 +599,19 @@ void TformMenuPrincipal::iniciarRegistrosFacturacion()
     EnviadorRegistros &enviador = enviadorRegistros();
     connect(&enviador, &EnviadorRegistros::terminado, this,
             &TformMenuPrincipal::mostrarEnvioRegistros);
-    panelRegistros_->setText(u"VERI*FACTU: enviando registros pendientes…"_s);
+    panelRegistros_->setText(u"VERI*FACTU: enviando…"_s);
     panelRegistros_->show();
+    FormResize();
     enviador.activarAutomatico(true);
     enviador.solicitar();
 }
 
-void TformMenuPrincipal::mostrarEnvioRegistros(const QString &texto, bool problema, bool informar)
+void TformMenuPrincipal::mostrarEnvioRegistros(const QString &texto, bool problema, bool informar,
+                                               const QString &breve)
 {
-    panelRegistros_->setText(u"VERI*FACTU: "_s + texto);
+    panelRegistros_->setText(u"VERI*FACTU: "_s + breve);
     panelRegistros_->setToolTip(texto);
     panelRegistros_->setStyleSheet(problema ? u"color: #b00000;"_s : QString());
-    panelRegistros_->show();
     if (!informar)
         return;
     if (problema)
@@ -654,7 +655,9 @@ void TformMenuPrincipal::mostrarDatosConexion()
 
 void TformMenuPrincipal::FormResize()
 {
-    panelSugerencia_->setMaximumWidth(width() - width() / 3);
+    // The invoice records' panel, when shown, takes its room from the hints.
+    const bool registros = panelRegistros_ && !panelRegistros_->isHidden();
+    panelSugerencia_->setMaximumWidth(width() - width() / 3 - (registros ? width() / 6 : 0));
 }
 
 void TformMenuPrincipal::FormClose()

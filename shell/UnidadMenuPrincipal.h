@@ -137,7 +137,8 @@ private:
     // (VERI*FACTU modality) or the program's start kept as an event; at the end, the stop.
     void iniciarRegistrosFacturacion();
     void terminarRegistrosFacturacion();
-    void mostrarEnvioRegistros(const QString &texto, bool problema, bool informar);
+    void mostrarEnvioRegistros(const QString &texto, bool problema, bool informar,
+                               const QString &breve);
 
     void insertarRapido(const QString &claseVista);
     void buscarRapido(EntidadSeleccion tipoSeleccion, const QString &claseVista);

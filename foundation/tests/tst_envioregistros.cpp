@@ -351,6 +351,10 @@ void TstEnvioRegistros::envio()
     QCOMPARE(estados(), QStringList(2, estado));
     QCOMPARE(r.valor.pendientes, estado == u"pendiente" ? 2 : 0);
     QVERIFY(textoResumenEnvio(r.valor).contains(fallo.isEmpty() ? u"enviados: 2"_s : fallo));
+    QCOMPARE(textoBreveEnvio(r.valor),
+             estado == u"pendiente"           ? u"envío fallido, 2 pendientes"_s
+                     : estado == u"rechazado" ? u"2 rechazados"_s
+                                              : u"al día"_s);
 
     TablaResultado t;
     QVERIFY(bd.consultar(u"SELECT codigorespuesta, descripcionrespuesta, csv, fechaenvio FROM "

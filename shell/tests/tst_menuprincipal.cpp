@@ -906,9 +906,8 @@ void TstMenuPrincipal::registrosFacturacion_data()
     QTest::newRow("guardados, usuario que solo consulta")
             << u"1"_s << u"No VERI*FACTU"_s << false << QStringList() << QString();
     // Last: closing the window ends the program's one sender for good.
-    QTest::newRow("enviados")
-            << u"1"_s << u"VERI*FACTU"_s << true << QStringList()
-            << u"VERI*FACTU: No hay registros de facturación pendientes de enviar."_s;
+    QTest::newRow("enviados") << u"1"_s << u"VERI*FACTU"_s << true << QStringList()
+                              << u"VERI*FACTU: al día"_s;
 }
 
 // The invoice records' start and end ride on the main window's showing and closing.
@@ -941,6 +940,7 @@ void TstMenuPrincipal::registrosFacturacion()
     } else {
         QVERIFY(etiqueta->isVisibleTo(ventana_.get()));
         QTRY_COMPARE(etiqueta->text(), panel);
+        QCOMPARE(etiqueta->toolTip(), u"No hay registros de facturación pendientes de enviar."_s);
     }
     QVERIFY(ventana_->close());
     QVERIFY(mensajes_->registros().isEmpty());
