@@ -176,9 +176,9 @@ void registrarVentanasVentas()
                         const ConfiguracionVerifactu &vf = datosConfiguracion().verifactu;
                         if (!vf.activo || !vf.modalidadVerifactu)
                             return;
-                        auto *accion = new QAction(u"Enviar"_s, &lista);
+                        auto *accion = new QAction(u"Enviar registros pendientes"_s, &lista);
                         accion->setObjectName(u"actEnviarRegistros"_s);
-                        accion->setToolTip(u"Enviar registros pendientes"_s);
+                        accion->setIconText(u"Enviar"_s);
                         accion->setStatusTip(u"Envía ahora a la Agencia Tributaria los registros "
                                              "de facturación pendientes"_s);
                         QObject::connect(accion, &QAction::triggered, &lista, [&lista] {
