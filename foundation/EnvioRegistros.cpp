@@ -103,13 +103,7 @@ QByteArray sobreSoap(const QByteArray &peticion)
     w.writeStartElement(QString::fromUtf16(espacioSoap), u"Envelope"_s);
     w.writeEmptyElement(QString::fromUtf16(espacioSoap), u"Header"_s);
     w.writeStartElement(QString::fromUtf16(espacioSoap), u"Body"_s);
-    QXmlStreamReader r(peticion);
-    while (!r.atEnd()) {
-        r.readNext();
-        if (r.isStartDocument() || r.isEndDocument() || r.isWhitespace())
-            continue;
-        w.writeCurrentToken(r);
-    }
+    copiarElementosXml(w, peticion);
     w.writeEndElement();
     w.writeEndElement();
     w.writeEndDocument();

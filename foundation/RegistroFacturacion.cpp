@@ -235,6 +235,17 @@ QString xmlRegistro(const RegistroFacturacion &registro)
     return xml;
 }
 
+void copiarElementosXml(QXmlStreamWriter &w, const QByteArray &documento)
+{
+    QXmlStreamReader r(documento);
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isStartDocument() || r.isEndDocument() || r.isWhitespace())
+            continue;
+        w.writeCurrentToken(r);
+    }
+}
+
 QByteArray xmlPeticion(const QString &nombreEmisor, const QString &nifEmisor,
                        const std::vector<QString> &registros)
 {
@@ -254,13 +265,7 @@ QByteArray xmlPeticion(const QString &nombreEmisor, const QString &nifEmisor,
     for (const QString &registro : registros) {
         w.writeStartElement(espacioLR, u"RegistroFactura"_s);
         // The record as it was stored, token by token.
-        QXmlStreamReader r(registro);
-        while (!r.atEnd()) {
-            r.readNext();
-            if (r.isStartDocument() || r.isEndDocument() || r.isWhitespace())
-                continue;
-            w.writeCurrentToken(r);
-        }
+        copiarElementosXml(w, registro.toUtf8());
         w.writeEndElement();
     }
     w.writeEndElement();

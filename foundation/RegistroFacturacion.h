@@ -10,6 +10,7 @@
 #include <vector>
 
 class Conexion;
+class QXmlStreamWriter;
 struct ConfiguracionVerifactu;
 
 // The invoice records a Spanish invoicing program keeps for the tax agency: each invoice
@@ -85,6 +86,10 @@ inline constexpr const char *espacioSuministroLR
 inline constexpr const char *espacioSuministroInformacion
         = "https://www2.agenciatributaria.gob.es/static_files/common/internet/dep/aplicaciones/"
           "es/aeat/tike/cont/ws/SuministroInformacion.xsd";
+
+// Writes the elements of the XML document `documento` into `w` where it stands (its
+// declaration and the blanks between elements left out).
+void copiarElementosXml(QXmlStreamWriter &w, const QByteArray &documento);
 
 // The record as the element RegistroAlta or RegistroAnulacion, a document of its own.
 [[nodiscard]] QString xmlRegistro(const RegistroFacturacion &registro);
