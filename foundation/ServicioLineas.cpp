@@ -53,11 +53,14 @@ ErrorBD ServicioLineas::moverStock(qint64 articulo, double cantidad)
 
 bool ServicioLineas::leerBloqueada(qint64 codigoDocumento, qint64 codigoLinea, TablaResultado &fila)
 {
-    return conexion_.consultar(
-            u"SELECT "_s + definicion_.columnaArticulo + u", "_s + definicion_.columnaCantidad
-                    + u" FROM "_s + definicion_.tablaLineas + u" WHERE codigo = :pCodigo AND "_s
-                    + definicion_.columnaPadre + u" = :pPadre FOR UPDATE"_s,
-            {{u"pCodigo"_s, codigoLinea}, {u"pPadre"_s, codigoDocumento}}, fila);
+    // Lines that move no stock need not have an article or a quantity.
+    const QString columnas = definicion_.stock == SentidoStock::Ninguno
+            ? u"NULL, 0"_s
+            : definicion_.columnaArticulo + u", "_s + definicion_.columnaCantidad;
+    return conexion_.consultar(u"SELECT "_s + columnas + u" FROM "_s + definicion_.tablaLineas
+                                       + u" WHERE codigo = :pCodigo AND "_s
+                                       + definicion_.columnaPadre + u" = :pPadre FOR UPDATE"_s,
+                               {{u"pCodigo"_s, codigoLinea}, {u"pPadre"_s, codigoDocumento}}, fila);
 }
 
 bool ServicioLineas::guardar(Registro &linea, const Efectos &efectos)
@@ -69,11 +72,17 @@ bool ServicioLineas::guardar(Registro &linea, const Efectos &efectos)
     const bool nueva = linea.estado() == Registro::Estado::Insertar;
     const qint64 codigoDocumento = linea.entero(definicion_.columnaPadre);
 
-    TransaccionBD transaccion(conexion_);
-    if (!transaccion.abierta())
-        return fallar(transaccion.error());
+    // Inside the caller's transaction when one is open: the caller then commits or rolls
+    // back the whole of it.
+    std::optional<TransaccionBD> transaccion;
+    if (!conexion_.enTransaccion()) {
+        transaccion.emplace(conexion_);
+        if (!transaccion->abierta())
+            return fallar(transaccion->error());
+    }
     auto deshacer = [&](const ErrorBD &error) {
-        transaccion.deshacer();
+        if (transaccion)
+            transaccion->deshacer();
         linea.restaurar(antes);
         return fallar(error);
     };
@@ -93,16 +102,18 @@ bool ServicioLineas::guardar(Registro &linea, const Efectos &efectos)
 
     if (!linea.post()) {
         // The record has told the user.
-        transaccion.deshacer();
+        if (transaccion)
+            transaccion->deshacer();
         linea.restaurar(antes);
         error_ = linea.error();
         return false;
     }
 
-    const Existencia nuevaExistencia {linea.esNulo(definicion_.columnaArticulo)
+    const bool conStock = definicion_.stock != SentidoStock::Ninguno;
+    const Existencia nuevaExistencia {!conStock || linea.esNulo(definicion_.columnaArticulo)
                                               ? 0
                                               : linea.entero(definicion_.columnaArticulo),
-                                      linea.real(definicion_.columnaCantidad)};
+                                      conStock ? linea.real(definicion_.columnaCantidad) : 0.0};
     ErrorBD fallo;
     if (guardada.articulo == nuevaExistencia.articulo) {
         fallo = moverStock(nuevaExistencia.articulo, nuevaExistencia.cantidad - guardada.cantidad);
@@ -118,7 +129,7 @@ bool ServicioLineas::guardar(Registro &linea, const Efectos &efectos)
         if (const ErrorBD e = efectos(*this, linea); e.hay())
             return deshacer(e);
     }
-    if (const ErrorBD e = terminar(transaccion, codigoDocumento); e.hay())
+    if (const ErrorBD e = terminar(transaccion ? &*transaccion : nullptr, codigoDocumento); e.hay())
         return deshacer(e);
     return true;
 }
@@ -144,12 +155,12 @@ bool ServicioLineas::borrar(qint64 codigoDocumento, qint64 codigoLinea)
             e.hay())
             return fallar(e);
     }
-    if (const ErrorBD e = terminar(transaccion, codigoDocumento); e.hay())
+    if (const ErrorBD e = terminar(&transaccion, codigoDocumento); e.hay())
         return fallar(e);
     return true;
 }
 
-ErrorBD ServicioLineas::terminar(TransaccionBD &transaccion, qint64 codigoDocumento)
+ErrorBD ServicioLineas::terminar(TransaccionBD *transaccion, qint64 codigoDocumento)
 {
     if (definicion_.totalesEnCabecera) {
         if (const ResultadoBD<TotalesDocumento> t = guardarTotales(codigoDocumento); !t)
@@ -159,8 +170,8 @@ ErrorBD ServicioLineas::terminar(TransaccionBD &transaccion, qint64 codigoDocume
         if (const ErrorBD e = definicion_.trasCambio(conexion_, codigoDocumento); e.hay())
             return e;
     }
-    if (!transaccion.confirmar())
-        return transaccion.error();
+    if (transaccion && !transaccion->confirmar())
+        return transaccion->error();
     return {};
 }
 

@@ -53,7 +53,8 @@ public:
     using Efectos = std::function<ErrorBD(ServicioLineas &servicio, const Registro &linea)>;
 
     // Stores `linea`, a buffer over the lines' table being inserted or edited. False when
-    // anything failed; the user has been told.
+    // anything failed; the user has been told. Inside the caller's transaction when one is
+    // open (then the caller rolls back on failure; the buffer is already as it was).
     [[nodiscard]] bool guardar(Registro &linea, const Efectos &efectos = {});
     // Deletes the line `codigoLinea` of the document `codigoDocumento`, giving its stock back.
     // False when it failed (told) or there is no such line (error() empty: nothing to do).
@@ -80,8 +81,9 @@ private:
     // The stored article and quantity of a line of the document, locked until the transaction
     // ends (no row when there is none).
     bool leerBloqueada(qint64 codigoDocumento, qint64 codigoLinea, TablaResultado &fila);
-    // Stores the header's totals and commits.
-    ErrorBD terminar(TransaccionBD &transaccion, qint64 codigoDocumento);
+    // Stores the header's totals and commits the service's own transaction (none: the
+    // caller's, left open).
+    ErrorBD terminar(TransaccionBD *transaccion, qint64 codigoDocumento);
 
     Conexion &conexion_;
     DefinicionLineas definicion_;

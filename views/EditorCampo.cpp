@@ -11,10 +11,13 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QValidator>
 
 #include <algorithm>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -268,6 +271,45 @@ public:
     void soloLectura() override { e_->setReadOnly(true); }
 };
 
+// A time of day typed as "HH:mm" ("9:30" and "0930" read too). Blank is no time at all; what
+// does not read as a time of day is refused, never taken for blank.
+class EditorHora : public EditorLinea
+{
+public:
+    using EditorLinea::EditorLinea;
+    void poner(const QVariant &valor) override
+    {
+        const QTime h = valor.toTime();
+        e_->setText(valor.isNull() || !h.isValid() ? QString() : h.toString(u"HH:mm"));
+    }
+    bool leer(QVariant &valor, QString &error) const override
+    {
+        const QString t = e_->text().trimmed();
+        error.clear();
+        if (t.isEmpty()) {
+            valor = QVariant(QMetaType(QMetaType::QTime));
+            return true;
+        }
+        static const QRegularExpression forma(u"^(\\d{1,2})[:.]?(\\d{2})$"_s);
+        const QRegularExpressionMatch m = forma.match(t);
+        const QTime h
+                = m.hasMatch() ? QTime(m.captured(1).toInt(), m.captured(2).toInt()) : QTime();
+        if (!h.isValid()) {
+            error = t;
+            return false;
+        }
+        valor = h;
+        return true;
+    }
+    void alSalir() override
+    {
+        QVariant valor;
+        QString error;
+        if (leer(valor, error))
+            poner(valor);
+    }
+};
+
 TipoEditor tipoPorColumna(const esquema::Columna *d)
 {
     if (!d)
@@ -283,6 +325,7 @@ TipoEditor tipoPorColumna(const esquema::Columna *d)
     case esquema::Tipo::FechaHora:
         return TipoEditor::Fecha;
     case esquema::Tipo::Hora:
+        return TipoEditor::Hora;
     case esquema::Tipo::Texto:
     case esquema::Tipo::Binario:
         break;
@@ -373,6 +416,15 @@ std::unique_ptr<EditorCampo> EditorCampo::crear(TipoEditor tipo, const esquema::
     case TipoEditor::Casilla:
         editor = new QCheckBox(padre);
         break;
+    case TipoEditor::Hora: {
+        auto *e = new QLineEdit(padre);
+        e->setMaxLength(5);
+        e->setPlaceholderText(u"hh:mm"_s);
+        e->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+        e->setMaximumWidth(anchoCaracteres(e, 6) + 12);
+        editor = e;
+        break;
+    }
     case TipoEditor::Entero: {
         // A line rather than a spin box, whose Spanish reading takes "4.5" for 45.
         auto *e = new QLineEdit(padre);
@@ -440,6 +492,8 @@ std::unique_ptr<EditorCampo> EditorCampo::envolver(QWidget *widget, TipoEditor t
     case TipoEditor::Fecha:
     case TipoEditor::FechaHora:
         return std::make_unique<EditorFecha>(static_cast<QDateTimeEdit *>(widget), tipo, d);
+    case TipoEditor::Hora:
+        return std::make_unique<EditorHora>(static_cast<QLineEdit *>(widget), tipo, d);
     case TipoEditor::Automatico:
     case TipoEditor::Texto:
     case TipoEditor::Contrasena:

@@ -25,6 +25,7 @@ enum class TipoEditor {
     Entero, // whole number typed in a line
     Fecha, // date picker (time stored as 00:00)
     FechaHora, // date and time picker
+    Hora, // a time typed as "HH:mm"; blank stores NULL
 };
 
 // One kind of field editor: the widget, how it shows a stored value, what it gives back to be

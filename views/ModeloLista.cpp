@@ -974,12 +974,127 @@ QString ModeloLista::textoCelda(qsizetype filaDatos, int columna) const
 
 int ModeloLista::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(vista_.size());
+    return parent.isValid() ? 0 : static_cast<int>(vista_.size()) + (filaNueva_ ? 1 : 0);
 }
 
 int ModeloLista::columnCount(const QModelIndex &parent) const
 {
     return parent.isValid() || !datos_ ? 0 : datos_->columnas();
+}
+
+QString ModeloLista::textoValor(const QVariant &valor, int columna) const
+{
+    if (valor.isNull() || !valor.isValid())
+        return {};
+    const QString &formato = columnas_[static_cast<size_t>(columna)].formato;
+    switch (datos_->columna(columna).tipo()) {
+    case TipoDato::Entero:
+        return formato.isEmpty() ? QString::number(valor.toLongLong())
+                                 : formatearNumero(valor.toDouble(), formato);
+    case TipoDato::Real:
+        return formatearNumero(valor.toDouble(), formato);
+    case TipoDato::Fecha:
+        return formatearFecha(valor.toDate());
+    case TipoDato::Hora:
+        return formatearHora(valor.toTime());
+    case TipoDato::FechaHora: {
+        const QDateTime momento = valor.toDateTime();
+        return momento.time() == QTime(0, 0) ? formatearFecha(momento.date())
+                                             : formatearFechaHora(momento);
+    }
+    case TipoDato::Binario:
+        return u"(binario)"_s;
+    case TipoDato::Texto:
+        break;
+    }
+    QString t = valor.toString();
+    t.replace(u"\r\n"_s, u" "_s);
+    t.replace(u'\n', u' ');
+    t.replace(u'\r', u' ');
+    return t;
+}
+
+void ModeloLista::mostrarFilaNueva(bool mostrar)
+{
+    if (mostrar == filaNueva_)
+        return;
+    const int fila = static_cast<int>(vista_.size());
+    if (mostrar) {
+        beginInsertRows({}, fila, fila);
+        filaNueva_ = true;
+        endInsertRows();
+    } else {
+        beginRemoveRows({}, fila, fila);
+        filaNueva_ = false;
+        endRemoveRows();
+    }
+}
+
+void ModeloLista::edicionCambiada()
+{
+    if (rowCount() > 0)
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+std::optional<QVariant> ModeloLista::datoEditado(int fila, int columna, int role) const
+{
+    if (!edicion_)
+        return std::nullopt;
+    const bool nueva = filaNueva_ && fila == static_cast<int>(vista_.size());
+    if (!nueva) {
+        const qsizetype f = filaDatos(fila);
+        if (f < 0 || f != edicion_->filaEditada())
+            return std::nullopt;
+    }
+    const QVariant valor = edicion_->valorEditado(columna);
+    const bool casilla = columnas_[static_cast<size_t>(columna)].casilla;
+    switch (role) {
+    case Qt::DisplayRole:
+        return casilla ? QVariant() : QVariant(textoValor(valor, columna));
+    case Qt::ToolTipRole:
+        return textoValor(valor, columna);
+    case Qt::CheckStateRole:
+        if (!casilla)
+            return QVariant();
+        return valor.toString().compare(u"S", Qt::CaseInsensitive) == 0 ? Qt::Checked
+                                                                        : Qt::Unchecked;
+    case Qt::EditRole:
+        return valor;
+    case Qt::TextAlignmentRole:
+        return alineacion(columna);
+    default:
+        return QVariant();
+    }
+}
+
+QVariant ModeloLista::alineacion(int columna) const
+{
+    const TipoDato t = datos_->columna(columna).tipo();
+    if (columnas_[static_cast<size_t>(columna)].casilla)
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+    if (esNumerica(t))
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
+    if (esFechaHora(t))
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignHCenter | Qt::AlignVCenter));
+    return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+}
+
+Qt::ItemFlags ModeloLista::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (index.isValid() && edicion_ && !esGrupo(index.row()) && edicion_->editable(index.column()))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool ModeloLista::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole || !edicion_ || esGrupo(index.row()))
+        return false;
+    if (!edicion_->escribir(index.row(), index.column(), value))
+        return false;
+    Q_EMIT dataChanged(index.siblingAtColumn(0), index.siblingAtColumn(columnCount() - 1));
+    return true;
 }
 
 QVariant ModeloLista::data(const QModelIndex &index, int role) const
@@ -989,6 +1104,8 @@ QVariant ModeloLista::data(const QModelIndex &index, int role) const
     const int fila = index.row();
     if (role == rolGrupo)
         return esGrupo(fila);
+    if (const std::optional<QVariant> editado = datoEditado(fila, index.column(), role))
+        return *editado;
     if (esGrupo(fila)) {
         if (role == Qt::DisplayRole && index.column() == 0)
             return textoGrupo(fila);
@@ -1013,16 +1130,8 @@ QVariant ModeloLista::data(const QModelIndex &index, int role) const
                 : Qt::Unchecked;
     case Qt::EditRole:
         return datos_->columna(index.column()).valor(f);
-    case Qt::TextAlignmentRole: {
-        const TipoDato t = datos_->columna(index.column()).tipo();
-        if (casilla)
-            return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
-        if (esNumerica(t))
-            return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
-        if (esFechaHora(t))
-            return QVariant::fromValue(Qt::Alignment(Qt::AlignHCenter | Qt::AlignVCenter));
-        return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
-    }
+    case Qt::TextAlignmentRole:
+        return alineacion(index.column());
     default:
         return {};
     }

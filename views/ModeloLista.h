@@ -13,6 +13,23 @@
 #include <string>
 #include <vector>
 
+// A row edited in place (the line grids of the documents): what it shows comes from the
+// editor's buffer, not from the store, until it is stored and the store read again.
+class EdicionEnLinea
+{
+public:
+    virtual ~EdicionEnLinea() = default;
+    // Data row being edited; -1 for none (a new row is shown apart, see ModeloLista).
+    virtual qsizetype filaEditada() const = 0;
+    // The buffer's value of result column `columna` (typed as the column).
+    virtual QVariant valorEditado(int columna) const = 0;
+    // Whether the cell of result column `columna` takes input.
+    virtual bool editable(int columna) const = 0;
+    // Writes a value the cell editor read into the buffer for the row of grid row `fila`
+    // (starting its edit); false when it was not taken.
+    virtual bool escribir(int fila, int columna, const QVariant &valor) = 0;
+};
+
 // The rows of a list query as the grid shows them: one model column per result column
 // (visibility and order belong to the header), the rows in their filter, sort and grouping.
 // Group rows stand in the row list with the data rows; collapsed groups hide their rows.
@@ -130,11 +147,26 @@ public:
 
     // The text of a data row's cell as shown (line breaks as blanks).
     QString textoCelda(qsizetype filaDatos, int columna) const;
+    // A value of result column `columna` as its cells show it.
+    QString textoValor(const QVariant &valor, int columna) const;
+
+    // Editing in place (not owned; nullptr: read-only). The grid row past the last one is
+    // the new row while there is one.
+    void establecerEdicion(EdicionEnLinea *edicion) { edicion_ = edicion; }
+    EdicionEnLinea *edicion() const { return edicion_; }
+    void mostrarFilaNueva(bool mostrar);
+    bool hayFilaNueva() const { return filaNueva_; }
+    // The grid row of the new row; -1 when there is none.
+    int filaNueva() const { return filaNueva_ ? static_cast<int>(vista_.size()) : -1; }
+    // The edited row's values changed in the buffer: repaint them.
+    void edicionCambiada();
 
     // QAbstractTableModel
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
 
@@ -196,8 +228,15 @@ private:
     void restaurarPorNombre();
     QString textoGrupoDe(const Grupo &g) const;
 
+    // The value a cell of `fila` shows for `role` from the edited buffer; nullopt when the row
+    // is not the edited one.
+    std::optional<QVariant> datoEditado(int fila, int columna, int role) const;
+    QVariant alineacion(int columna) const;
+
     const TablaResultado *datos_ = nullptr;
     std::vector<Columna> columnas_;
+    EdicionEnLinea *edicion_ = nullptr;
+    bool filaNueva_ = false;
     mutable std::vector<std::unique_ptr<Claves>> claves_cache_;
 
     std::vector<ClaveOrden> claves_;

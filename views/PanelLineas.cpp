@@ -82,6 +82,15 @@ PanelLineas::PanelLineas(DefinicionPanelLineas definicion, Conexion &conexion, Q
         if (QAction *m = accion(u"ActModificarLinea"_s); m && m->isEnabled())
             Q_EMIT modificar();
     });
+    if (!definicion_.sumario.empty()) {
+        rejilla_->modelo().establecerSumario(definicion_.sumario);
+        rejilla_->mostrarSumario(true);
+    }
+    if (definicion_.enLinea) {
+        edicion_ = new EdicionLineas(*this, *definicion_.enLinea, conexion_);
+        barra_->hide();
+        capas->insertWidget(0, edicion_->navegador());
+    }
     vaciar();
 }
 
@@ -113,11 +122,15 @@ bool PanelLineas::cargar(qint64 codigoDocumento)
     }
     rejilla_->irAFila(std::max(fila, 0));
     cargado_ = ok;
+    if (edicion_)
+        edicion_->lineasCargadas(ok ? codigoDocumento : 0);
     return ok;
 }
 
 void PanelLineas::vaciar()
 {
+    if (edicion_)
+        edicion_->lineasCargadas(0);
     rejilla_->soltarDatos();
     lineas_.limpiar();
     cargado_ = false;

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "DefinicionLista.h"
+#include "EdicionLineas.h"
 #include "TablaResultado.h"
 
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class Conexion;
@@ -22,6 +24,9 @@ struct DefinicionPanelLineas
     QString claveGrid; // where the user's layout is kept: "Facturas\Línea\grid"
     std::vector<ColumnaLista> columnas; // visible, in order; the others hidden
     QString nombreExportacion; // the export noun: "Facturas a clientes"
+    std::vector<SumarioLista> sumario = {}; // the footer's totals
+    // Lines edited in the grid itself, with the navigator in place of the line actions.
+    std::optional<DefinicionEdicionLineas> enLinea = std::nullopt;
 };
 
 // The line grid of a document window (invoices, delivery notes, work orders, projects): the
@@ -50,6 +55,9 @@ public:
     // A value of the line on the current row; null when there is none.
     QVariant valorActual(QStringView columna) const;
 
+    // The in-place editing of a grid declared so; nullptr otherwise.
+    EdicionLineas *edicion() const { return edicion_; }
+
     // ActAnadirLinea, ActModificarLinea, ActEliminarLinea, ActRefrescarLinea, ActExportarLinea.
     QAction *accion(const QString &nombre) const;
     void habilitar(bool anadir, bool modificar, bool eliminar, bool refrescar);
@@ -67,6 +75,7 @@ private:
     RejillaDatos *rejilla_ = nullptr;
     QToolBar *barra_ = nullptr;
     std::unique_ptr<ExportadorLista> exportador_;
+    EdicionLineas *edicion_ = nullptr;
     bool cargado_ = false;
     bool disenoLeido_ = false;
 };

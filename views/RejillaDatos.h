@@ -17,6 +17,7 @@ class CabeceraRejilla;
 class PanelGruposRejilla;
 class PieRejilla;
 class QHeaderView;
+class QKeyEvent;
 class QLabel;
 class QTableView;
 class VistaRejilla;
@@ -94,6 +95,9 @@ public:
     void abrirSelectorColumnas();
     // The filter drop-down of a column at `posicionGlobal`.
     void abrirMenuFiltro(int columna, const QPoint &posicionGlobal);
+    // Keys a grid edited in place works before the grid's own (true: taken).
+    void establecerTeclas(std::function<bool(QKeyEvent *)> teclas) { teclas_ = std::move(teclas); }
+
     // The text typed so far by the incremental search.
     const QString &textoBusqueda() const { return busqueda_; }
 
@@ -131,6 +135,7 @@ private:
     QByteArray estadoCabecera_;
     QStringList camposAntes_;
 
+    std::function<bool(QKeyEvent *)> teclas_;
     QString busqueda_;
     int inicioBusqueda_ = 0;
     bool moviendoPorBusqueda_ = false;

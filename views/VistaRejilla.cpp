@@ -93,14 +93,32 @@ void VistaRejilla::mouseDoubleClickEvent(QMouseEvent *evento)
         QTableView::mouseDoubleClickEvent(evento);
         return;
     }
-    if (rejilla_->modelo_.esGrupo(fila))
+    if (rejilla_->modelo_.esGrupo(fila)) {
         rejilla_->alternarGrupo(fila);
-    else
+    } else if (const QModelIndex celda = indexAt(evento->position().toPoint());
+               rejilla_->modelo_.flags(celda) & Qt::ItemIsEditable) {
+        QTableView::mouseDoubleClickEvent(evento);
+    } else {
         Q_EMIT rejilla_->filaActivada();
+    }
+}
+
+bool VistaRejilla::editarConTecla(QKeyEvent *tecla)
+{
+    return edit(currentIndex(), QAbstractItemView::AnyKeyPressed, tecla);
+}
+
+void VistaRejilla::confirmarEditor(QWidget *editor)
+{
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
 void VistaRejilla::keyPressEvent(QKeyEvent *evento)
 {
+    // A grid edited in place works its keys first.
+    if (rejilla_->teclas_ && rejilla_->teclas_(evento))
+        return;
     const int fila = currentIndex().isValid() ? currentIndex().row() : -1;
     const ModeloLista &m = rejilla_->modelo_;
     const Qt::KeyboardModifiers mods = evento->modifiers() & ~Qt::KeypadModifier;

@@ -13,6 +13,10 @@ public:
 
     // Row under the mouse, -1 for none.
     int filaBajoRaton() const { return filaRaton_; }
+    // Opens the editor of the current cell with the key that was typed in it.
+    bool editarConTecla(QKeyEvent *tecla);
+    // Takes what the cell editor `editor` holds into the model and closes it.
+    void confirmarEditor(QWidget *editor);
 
 protected:
     void paintEvent(QPaintEvent *evento) override;
