@@ -4,6 +4,7 @@
 #include "RegistroEdicion.h"
 #include "RegistroListas.h"
 #include "UnidadGAccion.h"
+#include "UnidadGParte.h"
 #include "UnidadGTecnico.h"
 
 using namespace Qt::StringLiterals;
@@ -30,6 +31,7 @@ void registrarVentanasServicio()
     registrarVistaEdicion(u"TformGAccion"_s, &fabricar<TformGAccion>, {EntidadSeleccion::Accion});
     registrarVistaEdicion(u"TformGTecnico"_s, &fabricar<TformGTecnico>,
                           {EntidadSeleccion::Tecnico});
+    registrarVistaEdicion(u"TformGParte"_s, &fabricar<TformGParte>, {EntidadSeleccion::Parte});
 
     // Every work order names six technicians; places nobody fills hold the indeterminate one,
     // so the inner joins list them all.

@@ -547,13 +547,9 @@ bool EdicionLineas::guardar()
 {
     if (registro_->estado() == Registro::Estado::Navegar)
         return true;
-    auto *vista = static_cast<VistaRejilla *>(panel_.rejilla()->vista());
-    // A value still in a cell editor goes into the row first; one that does not read stops.
-    if (QWidget *editor = vista->indexWidget(vista->currentIndex())) {
-        if (!delegado_->legible(editor))
-            return false;
-        vista->confirmarEditor(editor);
-    }
+    QTableView *vista = panel_.rejilla()->vista();
+    if (!confirmarCelda())
+        return false;
     if (registro_->estado() == Registro::Estado::Insertar && !tocada_) {
         // An appended row the user never touched is no line.
         cancelar();
@@ -571,6 +567,39 @@ bool EdicionLineas::guardar()
     recargar(codigo, columna);
     actualizarAcciones();
     return true;
+}
+
+bool EdicionLineas::confirmarCelda()
+{
+    auto *vista = static_cast<VistaRejilla *>(panel_.rejilla()->vista());
+    // A value still in a cell editor goes into the row first; one that does not read stops.
+    if (QWidget *editor = vista->indexWidget(vista->currentIndex())) {
+        if (!delegado_->legible(editor))
+            return false;
+        vista->confirmarEditor(editor);
+    }
+    return true;
+}
+
+bool EdicionLineas::guardarEnTransaccion()
+{
+    if (!confirmarCelda())
+        return false;
+    if (registro_->estado() == Registro::Estado::Navegar)
+        return true;
+    if (registro_->estado() == Registro::Estado::Insertar && !tocada_) {
+        cancelar();
+        return true;
+    }
+    const bool ok = servicio_.guardar(*registro_);
+    repintar();
+    return ok;
+}
+
+void EdicionLineas::restaurar(Registro::Copia copia)
+{
+    registro_->restaurar(std::move(copia));
+    repintar();
 }
 
 void EdicionLineas::cancelar()

@@ -2,6 +2,7 @@
 
 #include "EntidadSeleccion.h"
 #include "ModeloLista.h"
+#include "Registro.h"
 #include "ServicioLineas.h"
 
 #include <QObject>
@@ -17,7 +18,6 @@ class PanelLineas;
 class QAction;
 class QToolBar;
 class QToolButton;
-class Registro;
 
 // A line column whose cell opens a lookup: by its "..." button and, with `conMas`, by "+".
 struct BotonColumnaLinea
@@ -90,6 +90,14 @@ public:
     void abrirSeleccion(const QString &columna);
     // The buffer changed outside the cell editors (an auto-fill): show it.
     void repintar();
+    // Takes what an open cell editor holds into the row; false (told) when it does not read.
+    bool confirmarCelda();
+    // Stores the pending row inside the transaction the caller has open, without reading the
+    // lines again (the caller commits, or rolls back and puts the buffer back with
+    // restaurar()). True when nothing was pending or it was stored.
+    bool guardarEnTransaccion();
+    // Puts the buffer back as copied before a transaction that was rolled back.
+    void restaurar(Registro::Copia copia);
     // The column name of the current cell; empty when there is none.
     QString columnaActual() const;
 

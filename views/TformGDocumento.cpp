@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -61,14 +62,30 @@ TformGDocumento::TformGDocumento(const DatasetTabla &dataset,
         contenido()->addWidget(bValidar, 0, Qt::AlignRight);
     connect(bValidar, &QPushButton::clicked, this, [this] { (void)validarCabecera(); });
 
-    panel_ = new PanelLineas(documento_.lineas, md().bd, this);
-    panel_->setObjectName(u"panelLineas"_s);
-    panel_->setMinimumSize(720, 220);
-    contenido()->addWidget(panel_, 1);
-    connect(panel_, &PanelLineas::anadir, this, &TformGDocumento::anadirLinea);
-    connect(panel_, &PanelLineas::modificar, this, &TformGDocumento::modificarLinea);
-    connect(panel_, &PanelLineas::eliminar, this, &TformGDocumento::eliminarLinea);
-    connect(panel_, &PanelLineas::refrescar, this, &TformGDocumento::refrescarLineas);
+    if (!documento_.vistaLinea.isEmpty()) {
+        panel_ = new PanelLineas(documento_.lineas, md().bd, this);
+        panel_->setObjectName(u"panelLineas"_s);
+        panel_->setMinimumSize(720, 220);
+        contenido()->addWidget(panel_, 1);
+        connect(panel_, &PanelLineas::anadir, this, &TformGDocumento::anadirLinea);
+        connect(panel_, &PanelLineas::modificar, this, &TformGDocumento::modificarLinea);
+        connect(panel_, &PanelLineas::eliminar, this, &TformGDocumento::eliminarLinea);
+        connect(panel_, &PanelLineas::refrescar, this, &TformGDocumento::refrescarLineas);
+    }
+    for (const LineasEnPestana &l : documento_.lineasEnPestanas) {
+        auto *pagina = new QWidget(this);
+        pagina->setObjectName(u"pagina_"_s + l.lineas.tablaEsquema);
+        auto *capas = new QVBoxLayout(pagina);
+        auto *panel = new PanelLineas(l.lineas, md().bd, pagina);
+        panel->setObjectName(u"panel_"_s + l.lineas.tablaEsquema);
+        panel->setMinimumSize(720, 220);
+        capas->addWidget(panel);
+        if (pestanas())
+            pestanas()->addTab(pagina, l.pestana);
+        else
+            contenido()->addWidget(pagina, 1);
+        paneles_.push_back(panel);
+    }
 
     std::vector<QWidget *> orden;
     if (documento_.totales) {
@@ -109,7 +126,8 @@ TformGDocumento::TformGDocumento(const DatasetTabla &dataset,
 
     // After the header: the lines, the two percentages, then the buttons.
     std::vector<QWidget *> cadena;
-    cadena.push_back(panel_->rejilla());
+    if (panel_)
+        cadena.push_back(panel_->rejilla());
     cadena.insert(cadena.end(), orden.begin(), orden.end());
     cadena.push_back(botonAceptar());
     cadena.push_back(botonCancelar());
@@ -143,24 +161,54 @@ void TformGDocumento::ajustarVentana()
 void TformGDocumento::registroMostrado()
 {
     const bool zoom = modo() == Modo::Zoom;
-    bValidar->setVisible(!zoom);
+    bValidar->setVisible(!zoom && (!documento_.validarSoloNuevo || modo() == Modo::Nuevo));
     if (Campo *t = campo(documento_.columnaTercero); t && t->nombre)
         t->nombre->setEnabled(!zoom);
     if (modo() == Modo::Nuevo) {
-        panel_->vaciar();
-        panel_->habilitar(false, false, false, false);
-        botonAceptar()->setEnabled(false);
+        if (panel_) {
+            panel_->vaciar();
+            panel_->habilitar(false, false, false, false);
+        }
+        for (PanelLineas *p : paneles_)
+            p->vaciar();
+        habilitarLineas();
+        if (documento_.aceptarTrasValidar)
+            botonAceptar()->setEnabled(false);
         return;
     }
     validada_ = !zoom;
     calcularTotales();
+    cargarLineasEnPestanas();
     habilitarLineas();
 }
 
 void TformGDocumento::habilitarLineas()
 {
-    const bool cambiar = validada_ && modo() != Modo::Zoom;
-    panel_->habilitar(cambiar, cambiar, cambiar, validada_ || modo() == Modo::Zoom);
+    const bool zoom = modo() == Modo::Zoom;
+    const bool cambiar = validada_ && !zoom;
+    if (panel_)
+        panel_->habilitar(cambiar, cambiar, cambiar, validada_ || zoom);
+    for (PanelLineas *p : paneles_) {
+        if (pestanas()) {
+            if (const int i = pestanas()->indexOf(p->parentWidget()); i >= 0)
+                pestanas()->setTabEnabled(i, validada_ || zoom);
+        }
+        if (EdicionLineas *e = p->edicion())
+            e->establecerSoloLectura(!cambiar);
+    }
+}
+
+void TformGDocumento::cargarLineasEnPestanas()
+{
+    if (paneles_.empty())
+        return;
+    const VentanaOcupada ocupada(this);
+    for (PanelLineas *p : paneles_) {
+        if (registro().hayFila())
+            (void)p->cargar(registro().codigo());
+        else
+            p->vaciar();
+    }
 }
 
 bool TformGDocumento::comprobarTercero()
@@ -216,10 +264,16 @@ bool TformGDocumento::validarCabecera()
     if (!guardarCabecera())
         return false;
     botonAceptar()->setEnabled(true);
+    const bool yaValidada = validada_;
     validada_ = true;
-    if (!panel_->cargado())
+    if (panel_ && !panel_->cargado())
         mostrarTotales(false);
+    if (!yaValidada)
+        cargarLineasEnPestanas();
     habilitarLineas();
+    if (documento_.validarSoloNuevo)
+        bValidar->hide();
+    trasValidar();
     return true;
 }
 
@@ -235,7 +289,8 @@ bool TformGDocumento::guardarCabecera()
     if (!prepararCabecera())
         return false;
     const auto fallo = [this] {
-        if (Campo *t = campo(documento_.columnaTercero))
+        if (Campo *t = campo(documento_.campoFallo.isEmpty() ? documento_.columnaTercero
+                                                             : documento_.campoFallo))
             enfocar(t->editor);
         return false;
     };
@@ -298,7 +353,7 @@ void TformGDocumento::anadirLinea()
 
 void TformGDocumento::modificarLinea()
 {
-    if (!panel_->cargado())
+    if (!panel_ || !panel_->cargado())
         return;
     const VentanaOcupada ocupada(this);
     if (!prepararAccionLinea(u"Debe introducir la fecha de la "_s + documento_.nombre))
@@ -325,7 +380,7 @@ void TformGDocumento::eliminarLinea()
     const VentanaOcupada ocupada(this);
     if (!prepararAccionLinea(u"Debe introducir la fecha del "_s + documento_.nombre))
         return;
-    if (!panel_->cargado() || panel_->lineas().filas() == 0) {
+    if (!panel_ || !panel_->cargado() || panel_->lineas().filas() == 0) {
         mensajes().informacion(u"No hay datos."_s);
         return;
     }
@@ -384,7 +439,7 @@ void TformGDocumento::calcularTotales()
 void TformGDocumento::mostrarTotales(bool guardados)
 {
     const VentanaOcupada ocupada(this);
-    const bool hayLineas = registro().hayFila() && panel_->cargar(registro().codigo());
+    const bool hayLineas = panel_ && registro().hayFila() && panel_->cargar(registro().codigo());
     if (!documento_.totales)
         return;
     // The lines were read as they are stored now, maybe changed by another workstation: so

@@ -10,6 +10,13 @@ class QLineEdit;
 class QPushButton;
 class QToolButton;
 
+// Lines edited in the grid itself on a tab page of the window (work orders).
+struct LineasEnPestana
+{
+    QString pestana; // the page's caption: "Tareas realizadas"
+    DefinicionPanelLineas lineas; // with `enLinea`
+};
+
 // A document with lines as its window declares it, besides the header's field table.
 struct DefinicionDocumento
 {
@@ -25,8 +32,15 @@ struct DefinicionDocumento
     DefinicionPanelLineas lineas;
     DefinicionLineas servicio;
     const DatasetTabla *datasetLineas = nullptr; // the lines' table dataset
-    QString vistaLinea; // the registered line window: "TformGFacturaLinea"
+    QString vistaLinea; // the registered line window: "TformGFacturaLinea"; empty: none
     bool totales = true; // the totals panel under the lines
+    std::vector<LineasEnPestana> lineasEnPestanas = {};
+    // The validate button only while a new document is being created, gone once stored.
+    bool validarSoloNuevo = false;
+    // "&Aceptar" of a new document waits for the validate button.
+    bool aceptarTrasValidar = true;
+    // Focused after a refused store of the header; empty: the third party.
+    QString campoFallo = {};
 };
 
 // The window of a document with lines (customer and supplier invoices, delivery notes): the
@@ -44,7 +58,10 @@ public:
                     DefinicionDocumento documento, QWidget *parent = nullptr);
     ~TformGDocumento() override;
 
+    // The grid of the lines opened by the line window; nullptr when the kind has none.
     PanelLineas *panelLineas() const { return panel_; }
+    // The grids edited in place, in the order declared.
+    const std::vector<PanelLineas *> &panelesEnPestanas() const { return paneles_; }
     QPushButton *botonValidar() const { return bValidar; }
     // Where the printing buttons and the printer's name go, left of the documents' buttons.
     QHBoxLayout *barraImpresion() const { return barraImpresion_; }
@@ -83,6 +100,8 @@ protected:
     virtual bool confirmarCambioLineas() { return true; }
     // Before a line window opens (the lookups' third party).
     virtual void antesDeAbrirLinea() { }
+    // After the validate button stored the header and opened the lines.
+    virtual void trasValidar() { }
 
 private:
     // The date check and the header store every line action starts with.
@@ -92,6 +111,8 @@ private:
     bool comprobarTercero();
     void abrirLinea(ModoVista modo, qint64 codigoLinea);
     void habilitarLineas();
+    // Reads the lines of the grids edited in place.
+    void cargarLineasEnPestanas();
     // The totals over the reloaded lines; `guardados`: the line service has just stored them.
     void mostrarTotales(bool guardados);
     void ponerImporte(const QString &columna, double valor, bool guardado);
@@ -101,6 +122,7 @@ private:
     ServicioLineas servicio_;
     std::unique_ptr<Registro> linea_;
     PanelLineas *panel_ = nullptr;
+    std::vector<PanelLineas *> paneles_;
     QPushButton *bValidar = nullptr;
     QHBoxLayout *barraImpresion_ = nullptr;
     bool validada_ = false;

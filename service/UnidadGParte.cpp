@@ -1,0 +1,558 @@
+#include "UnidadGParte.h"
+
+#include "Configuracion.h"
+#include "EdicionLineas.h"
+#include "EditorCampo.h"
+#include "Mensajes.h"
+#include "Numeracion.h"
+#include "PanelLineas.h"
+#include "Registro.h"
+#include "RegistroEdicion.h"
+#include "ReglasParte.h"
+#include "RejillaDatos.h"
+#include "TransaccionBD.h"
+#include "UnidadModuloDatos.h"
+#include "VentanaOcupada.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Editor = TformGBase::Editor;
+
+constexpr const char *tecnicos[]
+        = {"tecnico1", "tecnico2", "tecnico3", "tecnico4", "tecnico5", "tecnico6"};
+
+QString nombreParte()
+{
+    return leerIniCadena(u"Título ventanas", u"Partes de trabajo", u"Parte de trabajo"_s);
+}
+
+TformGSimple::CampoVista campoTecnico(int i)
+{
+    static const char *const etiquetas[]
+            = {"Técnico 1", "Técnico 2", "Técnico 3", "Técnico 4", "Técnico 5", "Técnico 6"};
+    static const char *const sufijos[] = {"t1", "t2", "t3", "t4", "t5", "t6"};
+    return {.columna = tecnicos[i],
+            .etiqueta = etiquetas[i],
+            .pestana = "Datos",
+            .abarca = true,
+            .ayuda = "Muestra la lista para seleccionar",
+            .sufijo = sufijos[i]};
+}
+
+const TformGSimple::Definicion &cabecera()
+{
+    static const TformGSimple::Definicion d = [] {
+        TformGSimple::Definicion c {
+                // Replaced at opening by the titles with the configured name.
+                .titulos = {"Añadir Parte de trabajo...", "Modificación de Parte de trabajo...",
+                            "Visualización de Parte de trabajo"},
+                .primerCampo = "numero",
+                .campoFallo = "fecha",
+                .campos = {{.columna = "numero",
+                            .etiqueta = "Nº",
+                            .editor = Editor::Entero,
+                            .pestana = "Datos"},
+                           {.columna = "fecha",
+                            .etiqueta = "Fecha",
+                            .editor = Editor::Fecha,
+                            .pestana = "Datos",
+                            .derecha = true},
+                           {.columna = "codigo", .pestana = "Datos"},
+                           {.columna = "desplazamiento",
+                            .etiqueta = "Desplazamiento",
+                            .editor = Editor::Casilla,
+                            .pestana = "Datos",
+                            .ayuda = "Importe cero en la factura",
+                            .zoomDesactivado = true},
+                           {.columna = "descontado",
+                            .etiqueta = "Descontado (importe cero en factura)",
+                            .editor = Editor::Casilla,
+                            .pestana = "Datos",
+                            .derecha = true,
+                            .ayuda = "Importe cero en la factura",
+                            .zoomDesactivado = true},
+                           {.columna = "facturado",
+                            .etiqueta = "Facturado en",
+                            .editor = Editor::Casilla,
+                            .pestana = "Datos",
+                            .zoomDesactivado = true},
+                           {.columna = "numfactura",
+                            .etiqueta = "Nº factura",
+                            .pestana = "Datos",
+                            .derecha = true},
+                           {.columna = "horaentrada",
+                            .etiqueta = "Hora entrada",
+                            .editor = Editor::Hora,
+                            .pestana = "Datos"},
+                           {.columna = "horasalida",
+                            .etiqueta = "Hora salida",
+                            .editor = Editor::Hora,
+                            .pestana = "Datos",
+                            .derecha = true,
+                            .alSalir = regla<&TformGParte::txtHoraSalidaExit>()},
+                           {.columna = "totalhoras",
+                            .etiqueta = "Total horas",
+                            .pestana = "Datos",
+                            .formato = ",0.0"},
+                           {.columna = "horasextra",
+                            .etiqueta = "Horas extra",
+                            .pestana = "Datos",
+                            .derecha = true},
+                           {.columna = "ubicacion",
+                            .etiqueta = "Ubicación",
+                            .pestana = "Datos",
+                            .abarca = true},
+                           {.columna = "codigocliente",
+                            .etiqueta = "Cliente",
+                            .pestana = "Datos",
+                            .abarca = true,
+                            .ayuda = "Muestra la lista para seleccionar",
+                            .sufijo = "Seleccionar"}}};
+        for (int i = 0; i < 6; ++i)
+            c.campos.push_back(campoTecnico(i));
+        c.campos.push_back({.columna = "peticionescliente",
+                            .etiqueta = "Pet. cliente",
+                            .editor = Editor::Multilinea,
+                            .pestana = "Datos",
+                            .abarca = true,
+                            .lineas = 3});
+        c.campos.push_back({.columna = "observacion",
+                            .etiqueta = "Observación",
+                            .pestana = "Datos",
+                            .abarca = true,
+                            .alSalir = [](TformGBase &vista) {
+                                // While the work order is being created, on to "Aplicar".
+                                auto &parte = static_cast<TformGParte &>(vista);
+                                if (parte.botonAplicar()->isVisible())
+                                    parte.botonAplicar()->setFocus();
+                            }});
+        c.valoresIniciales = [](Registro &r) {
+            const DatosConfiguracion &cfg = datosConfiguracion();
+            r.asignar(u"fecha", QDateTime(QDate::currentDate(), QTime(0, 0)));
+            for (const auto columna : {u"facturado", u"descontado", u"desplazamiento"})
+                r.asignar(columna, u"N"_s);
+            const qint64 porDefecto[] = {cfg.tecnico1, cfg.tecnico2, cfg.tecnico3,
+                                         cfg.tecnico4, cfg.tecnico5, cfg.tecnico6};
+            for (int i = 0; i < 6; ++i)
+                r.asignar(QString::fromLatin1(tecnicos[i]), porDefecto[i]);
+        };
+        c.moduloDocumentos = "Partes de trabajo (Albaranes)";
+        c.aceptaFicheros = true;
+        return c;
+    }();
+    return d;
+}
+
+DefinicionLineas servicioLineas(const QString &tabla)
+{
+    return {.tablaLineas = tabla,
+            .columnaPadre = u"codigopartetrabajo"_s,
+            .tablaCabecera = u"partetrabajo"_s,
+            .stock = SentidoStock::Ninguno,
+            .totalesEnCabecera = false};
+}
+
+// Whether an edit view of class `clase` is open (the incident window of another module).
+bool vistaAbierta(const QString &clase)
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && QString::fromLatin1(w->metaObject()->className()) == clase)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+DefinicionDocumento TformGParte::definicionDocumento()
+{
+    using Tipo = SumarioLista::Tipo;
+    return {
+            .nombre = nombreParte(),
+            .columnaTercero = u"codigocliente"_s,
+            .mensajeTercero = u"El cliente seleccionado no existe."_s,
+            // A work order's date is not checked.
+            .columnaFecha = QString(),
+            .campoValidar = u"observacion"_s,
+            .servicio = servicioLineas(u"partetrabajodetalle"_s),
+            .totales = false,
+            .lineasEnPestanas
+            = {{u"Tareas realizadas"_s,
+                {.sql = u"SELECT * FROM partetrabajodetalle WHERE codigopartetrabajo = :pCodigo "
+                        "ORDER BY codigo"_s,
+                 .tablaEsquema = u"partetrabajodetalle"_s,
+                 .claveGrid = u"Parte Tarea\\Grid"_s,
+                 .columnas = {{u"codigoequipo"_s},
+                              {u"codigotarea"_s},
+                              {u"descripcion"_s, {}, 330},
+                              {u"horas"_s}},
+                 .nombreExportacion = nombreParte(),
+                 .sumario = {{u"codigoequipo"_s, Tipo::Cuenta, u",0"_s}, {u"horas"_s}},
+                 .enLinea
+                 = DefinicionEdicionLineas {.dataset = &md().tParteDetalle,
+                                            .servicio = servicioLineas(u"partetrabajodetalle"_s),
+                                            .botones
+                                            = {{u"codigotarea"_s, EntidadSeleccion::Accion}}}}},
+               {u"Material empleado"_s,
+                {.sql = u"SELECT * FROM partetrabajomaterial WHERE codigopartetrabajo = :pCodigo "
+                        "ORDER BY codigo"_s,
+                 .tablaEsquema = u"partetrabajomaterial"_s,
+                 .claveGrid = u"Parte Material\\Grid"_s,
+                 .columnas = {{u"codigomaterial"_s},
+                              {u"numalbaran"_s},
+                              {u"observacion"_s, {}, 250},
+                              {u"codigoproveedor"_s},
+                              {u"unidades"_s},
+                              {u"precio"_s},
+                              {u"importe"_s}},
+                 .nombreExportacion = nombreParte(),
+                 .sumario = {{u"importe"_s}},
+                 .enLinea
+                 = DefinicionEdicionLineas {.dataset = &md().tParteMaterial,
+                                            .servicio = servicioLineas(u"partetrabajomaterial"_s),
+                                            .botones
+                                            = {{u"codigomaterial"_s, EntidadSeleccion::Articulo},
+                                               {u"codigoproveedor"_s, EntidadSeleccion::Proveedor,
+                                                false}}}}}},
+            .validarSoloNuevo = true,
+            .aceptarTrasValidar = false,
+            .campoFallo = u"fecha"_s,
+    };
+}
+
+TformGParte::TformGParte(QWidget *parent)
+    : TformGDocumento(md().tParte, cabecera(), definicionDocumento(), parent)
+{
+    const QString nombre = nombreParte();
+    establecerTitulos(u"Añadir "_s + nombre + u"..."_s, u"Modificación de "_s + nombre + u"..."_s,
+                      u"Visualización de "_s + nombre);
+    botonValidar()->setText(u"Aplicar"_s);
+    disconnect(botonValidar(), &QPushButton::clicked, this, nullptr);
+    connect(botonValidar(), &QPushButton::clicked, this, [this] { (void)bAplicarClick(); });
+
+    if (Campo *n = campo(u"numero"_s)) {
+        if (auto *linea = qobject_cast<QLineEdit *>(n->editor))
+            linea->setMaxLength(8);
+    }
+
+    // The invoice number: read-only until double-clicked, with the invoice's button.
+    if (Campo *f = campo(u"numfactura"_s)) {
+        if (auto *linea = qobject_cast<QLineEdit *>(f->editor)) {
+            linea->setReadOnly(true);
+            linea->installEventFilter(this);
+            connect(linea, &QLineEdit::textEdited, this, &TformGParte::txtHorasChange);
+        }
+    }
+    bFactura = new QToolButton(this);
+    bFactura->setObjectName(u"bFactura"_s);
+    bFactura->setText(u"..."_s);
+    bFactura->setToolTip(u"Muestra la factura del parte actual"_s);
+    connect(bFactura, &QToolButton::clicked, this, &TformGParte::bFacturaClick);
+    if (QHBoxLayout *fila = filaCampo(u"numfactura"_s))
+        fila->addWidget(bFactura);
+
+    bIncidencia = new QToolButton(this);
+    bIncidencia->setObjectName(u"bIncidencia"_s);
+    bIncidencia->setText(u"..."_s);
+    bIncidencia->setToolTip(u"Añade una incidencia a partir de la petición del cliente"_s);
+    connect(bIncidencia, &QToolButton::clicked, this, &TformGParte::bIncidenciaClick);
+    if (QHBoxLayout *fila = filaCampo(u"peticionescliente"_s))
+        fila->addWidget(bIncidencia, 0, Qt::AlignTop);
+
+    // The hours' marker: set by the times, cleared by the hours typed by hand.
+    const auto alEditar = [this](const QString &columna, void (TformGParte::*hacer)()) {
+        if (Campo *c = campo(columna)) {
+            if (auto *linea = qobject_cast<QLineEdit *>(c->editor))
+                connect(linea, &QLineEdit::textEdited, this, hacer);
+        }
+    };
+    alEditar(u"horaentrada"_s, &TformGParte::txtHoraEntradaChange);
+    alEditar(u"horasalida"_s, &TformGParte::txtHoraSalidaChange);
+    alEditar(u"totalhoras"_s, &TformGParte::txtHorasChange);
+    alEditar(u"horasextra"_s, &TformGParte::txtHorasChange);
+
+    if (EdicionLineas *e = tablaTarea()->edicion())
+        connect(e, &EdicionLineas::columnaCambiada, this, &TformGParte::TablaTareaChangeColumn);
+    if (EdicionLineas *e = tablaMaterial()->edicion())
+        connect(e, &EdicionLineas::columnaCambiada, this, &TformGParte::tablaMaterialChangeColumn);
+}
+
+PanelLineas *TformGParte::tablaTarea() const
+{
+    return panelesEnPestanas().at(0);
+}
+
+PanelLineas *TformGParte::tablaMaterial() const
+{
+    return panelesEnPestanas().at(1);
+}
+
+void TformGParte::registroMostrado()
+{
+    TformGDocumento::registroMostrado();
+    recalcular_ = false;
+    numeroSorteado_ = false;
+    if (pestanas())
+        pestanas()->setCurrentIndex(0);
+    actualizarIncidencia();
+}
+
+void TformGParte::actualizarIncidencia()
+{
+    // Never a second incident window over one already open beneath this one.
+    bIncidencia->setEnabled(modo() != Modo::Zoom && hayVistaEdicion(u"TformGIncidencia"_s)
+                            && !vistaAbierta(u"TformGIncidencia"_s));
+}
+
+bool TformGParte::comprobarCodigo(const QString &columna, const QString &mensaje)
+{
+    Campo *c = campo(columna);
+    if (!c || !c->nombre)
+        return true;
+    refrescarNombre(*c);
+    if (!c->nombre->text().isEmpty())
+        return true;
+    mensajes().aviso(mensaje);
+    enfocar(c->editor);
+    return false;
+}
+
+bool TformGParte::comprobarCabecera()
+{
+    for (const char *t : tecnicos) {
+        if (!comprobarCodigo(QString::fromLatin1(t), u"El técnico seleccionado no existe."_s))
+            return false;
+    }
+    return true;
+}
+
+bool TformGParte::comprobarDatos()
+{
+    return comprobarCodigo(u"codigocliente"_s, u"El cliente seleccionado no existe."_s)
+            && comprobarCabecera();
+}
+
+bool TformGParte::validar()
+{
+    return comprobarDatos();
+}
+
+void TformGParte::ponerEnCampo(const QString &columna, const QVariant &valor)
+{
+    if (Campo *c = campo(columna)) {
+        c->control->poner(valor);
+        c->control->alSalir();
+    }
+}
+
+bool TformGParte::prepararCabecera()
+{
+    if (!numeroParteVacio(registro().valor(u"numero"))) {
+        // 0 is no number: stored empty, not as a second 0.
+        return true;
+    }
+    const qint64 numero = obtenerContador(u"partetrabajo"_s);
+    registro().asignar(u"numero", numero);
+    ponerEnCampo(u"numero"_s, numero);
+    numeroSorteado_ = true;
+    return true;
+}
+
+void TformGParte::olvidarNumeroSorteado()
+{
+    if (!numeroSorteado_)
+        return;
+    numeroSorteado_ = false;
+    // The next try draws afresh: the refused number stays consumed.
+    if (registro().estado() != Registro::Estado::Navegar)
+        registro().asignar(u"numero", QVariant());
+    ponerEnCampo(u"numero"_s, QVariant());
+}
+
+bool TformGParte::bAplicarClick()
+{
+    numeroSorteado_ = false;
+    if (validarCabecera())
+        return true;
+    olvidarNumeroSorteado();
+    return false;
+}
+
+void TformGParte::trasValidar()
+{
+    numeroSorteado_ = false;
+    if (pestanas())
+        pestanas()->setCurrentWidget(tablaTarea()->parentWidget());
+    tablaTarea()->rejilla()->vista()->setFocus();
+}
+
+bool TformGParte::antesDeGuardar()
+{
+    // A stored header with nothing changed: "&Aceptar" still stores the pending lines.
+    if (registro().estado() == Registro::Estado::Navegar)
+        return guardarTodo();
+    return true;
+}
+
+bool TformGParte::guardarRegistro()
+{
+    return guardarTodo();
+}
+
+bool TformGParte::guardarTodo()
+{
+    EdicionLineas *tareas = tablaTarea()->edicion();
+    EdicionLineas *material = tablaMaterial()->edicion();
+    if (!tareas->confirmarCelda() || !material->confirmarCelda())
+        return false;
+    const bool cabecera = registro().estado() != Registro::Estado::Navegar;
+    numeroSorteado_ = false;
+    if (cabecera && !prepararCabecera())
+        return false;
+    // The counter's draw stays outside: a draw inside would keep its row locked.
+    const Registro::Copia antesCabecera = registro().copia();
+    const Registro::Copia antesTareas = tareas->registro().copia();
+    const Registro::Copia antesMaterial = material->registro().copia();
+    TransaccionBD transaccion(md().bd);
+    bool guardado = transaccion.abierta();
+    if (!guardado)
+        mensajes().error(transaccion.error().texto);
+    guardado = guardado && tareas->guardarEnTransaccion() && material->guardarEnTransaccion()
+            && (!cabecera || registro().post());
+    if (guardado && !transaccion.confirmar()) {
+        mensajes().error(transaccion.error().texto);
+        guardado = false;
+    }
+    if (guardado) {
+        numeroSorteado_ = false;
+        return true;
+    }
+    transaccion.deshacer();
+    registro().restaurar(antesCabecera);
+    tareas->restaurar(antesTareas);
+    material->restaurar(antesMaterial);
+    olvidarNumeroSorteado();
+    if (Campo *f = campo(u"fecha"_s))
+        enfocar(f->editor);
+    return false;
+}
+
+void TformGParte::txtHoraEntradaChange()
+{
+    recalcular_ = true;
+}
+
+void TformGParte::txtHoraSalidaChange()
+{
+    recalcular_ = true;
+}
+
+void TformGParte::txtHorasChange()
+{
+    recalcular_ = false;
+}
+
+void TformGParte::txtHoraSalidaExit()
+{
+    if (!recalcular_)
+        return;
+    const auto hora = [this](const QString &columna) -> QTime {
+        Campo *c = campo(columna);
+        QVariant v;
+        QString error;
+        return c && c->control->leer(v, error) && !v.isNull() ? v.toTime() : QTime();
+    };
+    const QTime entrada = hora(u"horaentrada"_s);
+    const QTime salida = hora(u"horasalida"_s);
+    const std::optional<double> total = calcularTotalHoras(entrada, salida);
+    if (!total)
+        return;
+    ponerEnCampo(u"totalhoras"_s, *total);
+    recalcular_ = false;
+    if (entrada >= salida)
+        mensajes().informacion(
+                u"La hora de entrada no debe ser igual o superior a la hora de salida."_s);
+}
+
+void TformGParte::bIncidenciaClick()
+{
+    actualizarIncidencia();
+    if (!bIncidencia->isEnabled())
+        return;
+    const VentanaOcupada ocupada(this);
+    const auto mostrado = [this](const QString &columna) -> QVariant {
+        Campo *c = campo(columna);
+        QVariant v;
+        QString error;
+        return c && c->control->leer(v, error) ? v : QVariant();
+    };
+    // The factory hands the values over and puts the navigation state back afterwards.
+    (void)abrirVistaEdicion(u"TformGIncidencia"_s,
+                            {ModoVista::Nuevo,
+                             0,
+                             {{u"codigocliente"_s, mostrado(u"codigocliente"_s)},
+                              {u"incidencia"_s, mostrado(u"peticionescliente"_s)},
+                              {u"codigotecnico"_s, mostrado(u"tecnico1"_s)}}},
+                            this);
+}
+
+void TformGParte::bFacturaClick()
+{
+    const VentanaOcupada ocupada(this);
+    const qint64 factura = registro().entero(u"codigofactura");
+    if (factura == 0) {
+        mensajes().informacion(u"El Parte actual no tiene asociada una factura."_s);
+        return;
+    }
+    (void)abrirVistaEdicion(u"TformGFactura"_s, {ModoVista::Zoom, factura, {}}, this);
+}
+
+void TformGParte::txtFacturaDblClick()
+{
+    if (modo() == Modo::Zoom)
+        return;
+    if (Campo *f = campo(u"numfactura"_s)) {
+        if (auto *linea = qobject_cast<QLineEdit *>(f->editor))
+            linea->setReadOnly(false);
+    }
+}
+
+bool TformGParte::eventFilter(QObject *objeto, QEvent *evento)
+{
+    if (evento->type() == QEvent::MouseButtonDblClick) {
+        if (Campo *f = campo(u"numfactura"_s); f && objeto == f->editor) {
+            txtFacturaDblClick();
+            return false;
+        }
+    }
+    return TformGDocumento::eventFilter(objeto, evento);
+}
+
+void TformGParte::TablaTareaChangeColumn()
+{
+    EdicionLineas *e = tablaTarea()->edicion();
+    if (!autocompletarTarea(md().bd, e->registro()))
+        mensajes().error(md().bd.ultimoError().texto);
+    e->repintar();
+}
+
+void TformGParte::tablaMaterialChangeColumn()
+{
+    EdicionLineas *e = tablaMaterial()->edicion();
+    if (!autocompletarMaterial(md().bd, e->registro()))
+        mensajes().error(md().bd.ultimoError().texto);
+    e->repintar();
+}
