@@ -14,7 +14,8 @@ enum class EntidadSeleccion : int {
     Marca = 50,
     Modelo = 80,
     Familia = 90,
-    Parte = 160,
+    Parte = 160, // uninvoiced work orders of one customer (invoice lines)
+    ParteTodos = 161, // every work order (the main window's quick find)
     Accion = 170,
     Tecnico = 180,
     Incidencia = 190,

@@ -156,7 +156,7 @@ const DefinicionAccion definiciones[] = {
     {u"actBuscarIncidencia", u"Incidencia", u"Buscar incidencia",
      Efecto::Buscar, u"TformGIncidencia", E::Incidencia, nullptr, SP::SP_CustomBase},
     {u"actBuscarParte", u"Parte", u"Buscar parte",
-     Efecto::Buscar, u"TformGParte", E::Parte, nullptr, SP::SP_CustomBase},
+     Efecto::Buscar, u"TformGParte", E::ParteTodos, nullptr, SP::SP_CustomBase},
     {u"actBuscarContacto", u"Contacto", u"Buscar contacto",
      Efecto::Buscar, u"TformGContacto", E::Contacto, nullptr, SP::SP_CustomBase},
     {u"actBuscarNota", u"Nota", u"Busca una nota",

@@ -104,6 +104,31 @@ const DefinicionSeleccion definiciones[] = {
            {u"tecnico2", u"Técnico 2", 20}}},
          6,
          true},
+        // Every work order, invoiced or not, of any customer.
+        {E::ParteTodos,
+         u"Selección de parte de trabajo...",
+         u"SELECT p.codigo, p.numero, p.fecha, c.nombre Cliente, p.totalhoras, "
+         u"t.Nombre Tecnico1, p.facturado "
+         u"FROM partetrabajo p LEFT JOIN tercero c ON p.codigocliente = c.codigo "
+         u"LEFT JOIN tecnico t ON p.tecnico1 = t.codigo WHERE p.codigo IS NOT NULL",
+         {{{u"&Número", u"Order by numero", u"&Buscar por número", B::Nombre,
+            u" and p.numero like :pValor"},
+           {u"Códig&o", u"Order by codigo", u"&Buscar por Código", B::Codigo, {}},
+           {u"Cliente", u"Order by c.nombre", u"&Buscar por cliente", B::Nombre,
+            u" and c.nombre like :pValor"},
+           {u"Fecha", u"Order by fecha", u"&Buscar por fecha", B::Fecha,
+            u" and p.fecha >= STR_TO_DATE(:pValor, '%d/%c/%Y %H:%i:%s')"
+            u" and p.fecha < STR_TO_DATE(:pValor, '%d/%c/%Y %H:%i:%s') + INTERVAL 1 DAY"}}},
+         4,
+         {{codigo5,
+           {u"numero", u"Nº", 5},
+           {u"fecha", u"Fecha", 12},
+           {u"Cliente", u"Cliente", 25},
+           {u"totalhoras", u"T.Horas", 5},
+           {u"Tecnico1", u"Técnico 1", 20},
+           {u"facturado", u"Fact.", 3}}},
+         7,
+         false},
         simple(E::Accion, u"Selección de Acción...", u"SELECT codigo, nombre FROM accion"),
         simple(E::Tecnico, u"Selección de Técnico...", u"SELECT Codigo, Nombre FROM tecnico"),
         {E::Incidencia,

@@ -646,15 +646,15 @@ void TstMenuPrincipal::busquedaRapida_data()
 
     QTest::newRow("incidencia") << u"actBuscarIncidencia"_s << 190 << u"TformGIncidencia"_s << true
                                 << qint64(42);
-    QTest::newRow("parte") << u"actBuscarParte"_s << 160 << u"TformGParte"_s << true << qint64(42);
+    QTest::newRow("parte") << u"actBuscarParte"_s << 161 << u"TformGParte"_s << true << qint64(42);
     QTest::newRow("contacto") << u"actBuscarContacto"_s << 200 << u"TformGContacto"_s << true
                               << qint64(42);
     QTest::newRow("nota") << u"actBuscarNota"_s << 230 << u"TformGNota"_s << true << qint64(42);
-    QTest::newRow("nada elegido") << u"actBuscarParte"_s << 160 << QString() << true << qint64(0);
+    QTest::newRow("nada elegido") << u"actBuscarParte"_s << 161 << QString() << true << qint64(0);
     QTest::newRow("búsqueda cerrada")
-            << u"actBuscarParte"_s << 160 << QString() << true << qint64(-1);
+            << u"actBuscarParte"_s << 161 << QString() << true << qint64(-1);
     QTest::newRow("elección anterior no cuenta")
-            << u"actBuscarParte"_s << 160 << QString() << false << qint64(0);
+            << u"actBuscarParte"_s << 161 << QString() << false << qint64(0);
 }
 
 void TstMenuPrincipal::busquedaRapida()

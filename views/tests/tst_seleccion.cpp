@@ -56,6 +56,7 @@ private Q_SLOTS:
     void presentacion();
     void anchoEnCaracteres_data();
     void anchoEnCaracteres();
+    void todosLosPartes();
 
 private:
     void ejecutar(const QString &sql);
@@ -366,6 +367,28 @@ void TestSeleccion::partesDelTercero()
     dialogo.txtBuscar()->setText(QStringLiteral("01"));
     dialogo.Timer1Timer();
     QCOMPARE(codigos(*dialogo.modelo()), numeroCon01);
+}
+
+// The main window's quick find offers every work order, another customer's invoiced one
+// included; the invoice line's lookup still offers only its customer's uninvoiced ones.
+void TestSeleccion::todosLosPartes()
+{
+    datosPartes();
+    ejecutar(QStringLiteral("INSERT INTO partetrabajo (codigo, numero, facturado, tecnico1) "
+                            "VALUES (5, 105, 'S', 2)"));
+    navegacion().codigoTerceroLinea = 8;
+    TformSeleccion todos(EntidadSeleccion::ParteTodos);
+    todos.show();
+    QCOMPARE(codigos(*todos.modelo()), (QList<qint64> {1, 2, 3, 5, 4})); // by number
+    todos.elegirOpcion(2);
+    todos.txtBuscar()->setText(QStringLiteral("Peña"));
+    todos.Timer1Timer();
+    QCOMPARE(codigos(*todos.modelo()), (QList<qint64> {1, 2, 4}));
+
+    TformSeleccion delCliente(EntidadSeleccion::Parte);
+    delCliente.show();
+    QCOMPARE(codigos(*delCliente.modelo()), QList<qint64> {3});
+    QVERIFY(mensajes_->registros().isEmpty());
 }
 
 void TestSeleccion::partesPorFecha_data()
