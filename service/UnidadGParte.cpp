@@ -200,7 +200,7 @@ DefinicionDocumento TformGParte::definicionDocumento()
                               {u"descripcion"_s, {}, 330},
                               {u"horas"_s}},
                  .nombreExportacion = nombreParte(),
-                 .sumario = {{u"codigoequipo"_s, Tipo::Cuenta, u",0"_s}, {u"horas"_s}},
+                 .sumario = {{u"codigoequipo"_s, Tipo::Filas, u",0"_s}, {u"horas"_s}},
                  .enLinea
                  = DefinicionEdicionLineas {.dataset = &md().tParteDetalle,
                                             .servicio = servicioLineas(u"partetrabajodetalle"_s),

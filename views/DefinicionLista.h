@@ -26,7 +26,8 @@ struct ColumnaLista
 // One aggregate of the summary footer.
 struct SumarioLista
 {
-    enum class Tipo { Cuenta, Suma };
+    // Cuenta: the rows with a value in the column; Filas: every row, whatever the column holds.
+    enum class Tipo { Cuenta, Suma, Filas };
     QString campo;
     Tipo tipo = Tipo::Suma;
     QString formato = {}; // display format of the total; empty: the column's own format

@@ -200,6 +200,8 @@ EdicionLineas::EdicionLineas(PanelLineas &panel, DefinicionEdicionLineas definic
     vista->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                            | QAbstractItemView::AnyKeyPressed);
     vista->setTabKeyNavigation(true);
+    // The current cell shows, not just its row.
+    vista->setSelectionBehavior(QAbstractItemView::SelectItems);
     rejilla->establecerTeclas([this](QKeyEvent *tecla) { return eventoTecla(tecla); });
     connect(vista->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &EdicionLineas::filaCambiada);
@@ -659,6 +661,13 @@ void EdicionLineas::abrirSeleccion(const QString &columna)
     const qint64 codigo = abrirSeleccionCodigo(b->entidad, panel_.window());
     if (codigo > 0)
         (void)asignarEnFilaActual(columna, codigo);
+    // Back in the grid, on the same cell, once the lookup has given the focus back.
+    QTableView *vista = panel_.rejilla()->vista();
+    vista->setFocus();
+    QTimer::singleShot(0, vista, [vista] {
+        vista->window()->activateWindow();
+        vista->setFocus();
+    });
 }
 
 bool EdicionLineas::eventoTecla(QKeyEvent *tecla)

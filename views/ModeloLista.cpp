@@ -592,10 +592,11 @@ void ModeloLista::calcularSumario()
         if (c < 0)
             continue;
         const ColumnaResultado &col = datos_->columna(c);
-        if (s.tipo == SumarioLista::Tipo::Cuenta) {
+        if (s.tipo != SumarioLista::Tipo::Suma) {
+            const bool todas = s.tipo == SumarioLista::Tipo::Filas;
             qint64 cuenta = 0;
             for (uint32_t f : orden_)
-                cuenta += col.esNulo(f) ? 0 : 1;
+                cuenta += todas || !col.esNulo(f) ? 1 : 0;
             valoresSumario_[static_cast<size_t>(c)] = cuenta;
             formatosSumario_[static_cast<size_t>(c)] = s.formato.isEmpty() ? u",0"_s : s.formato;
             textosSumario_[static_cast<size_t>(c)] = formatearNumero(

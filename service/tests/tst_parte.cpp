@@ -527,7 +527,10 @@ void TstParte::zoomYLuegoModificar()
         QVERIFY(!v->botonAceptar()->isVisible());
         QVERIFY(!v->botonAplicar()->isVisible());
         QVERIFY(!v->botonIncidencia()->isEnabled());
-        QCOMPARE(v->tablaTarea()->rejilla()->modelo().rowCount(), 1);
+        const ModeloLista &tareas = v->tablaTarea()->rejilla()->modelo();
+        QCOMPARE(tareas.rowCount(), 1);
+        // The count of tasks counts lines without equipment too.
+        QCOMPARE(tareas.textoSumario(tareas.indiceColumna(u"codigoequipo")), u"1"_s);
         QVERIFY(v->tablaTarea()->edicion()->soloLectura());
         QVERIFY(!v->tablaTarea()->edicion()->accion(u"actInsertar"_s)->isEnabled());
     }
