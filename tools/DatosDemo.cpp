@@ -209,21 +209,120 @@ constexpr FacturaDemo facturas[] = {
            {14, 3, 0, 0, {}}}}},
 };
 
-// A work order not invoiced yet, with one task and one material.
+// A task of a demonstration work order: an action (index into acciones) or a typed one.
+struct TareaDemo
+{
+    int accion; // -1: no action; with an empty description, no task at all
+    double horas;
+    QStringView descripcion; // empty: the action's name
+    QStringView equipo;
+};
+
+// A material of a demonstration work order.
+struct MaterialDemo
+{
+    int articulo; // index into articulos; -1: none
+    double unidades;
+    QStringView albaran;
+};
+
+// A work order: its customer, when, who (up to three technicians; the other slots hold the
+// indeterminate technician, code 1), what was asked and done, and the invoice that took it.
 struct ParteDemo
 {
     int cliente;
     int diasAtras;
     double horas;
-    std::array<int, 2> tecnicos; // indexes into tecnicos; the other four slots: indeterminate
-    QStringView tarea;
-    int material; // index into articulos
-    double unidades;
+    std::array<int, 3> tecnicos; // indexes into tecnicos; -1: none
+    std::array<TareaDemo, 2> tareas;
+    std::array<MaterialDemo, 2> materiales;
+    QStringView peticion; // the customer's request; identifies the work order when given
+    QStringView ubicacion;
+    int entrada = -1; // minutes after midnight; -1: no times
+    int salida = -1;
+    int factura = -1; // index into facturas: the invoice that took it; -1: not invoiced
 };
 
+constexpr const char *tecnicosParte[]
+        = {"tecnico1", "tecnico2", "tecnico3", "tecnico4", "tecnico5", "tecnico6"};
+
 constexpr ParteDemo partes[] = {
-        {0, 3, 2.5, {0, 1}, u"Sustitución del disco y copia de los datos.", 9, 1},
-        {2, 1, 1.5, {2, 0}, u"Cambio del tóner y limpieza de la impresora.", 5, 1},
+        {0,
+         3,
+         2.5,
+         {0, 1, -1},
+         {{{-1, 2.5, u"Sustitución del disco y copia de los datos.", {}}, {-1, 0, {}, {}}}},
+         {{{9, 1, {}}, {-1, 0, {}}}}},
+        {2,
+         1,
+         1.5,
+         {2, 0, -1},
+         {{{-1, 1.5, u"Cambio del tóner y limpieza de la impresora.", {}}, {-1, 0, {}, {}}}},
+         {{{5, 1, {}}, {-1, 0, {}}}}},
+        {1,
+         12,
+         3,
+         {0, 2, -1},
+         {{{2, 2, {}, u"REC-01"}, {3, 1, {}, {}}}},
+         {{{3, 1, u"A-2211"}, {-1, 0, {}}}},
+         u"El ordenador de recepción no arranca desde esta mañana.",
+         u"Recepción",
+         9 * 60,
+         12 * 60},
+        {3,
+         9,
+         4.5,
+         {1, 2, 0},
+         {{{0, 3.5, u"Instalación de los dos puestos nuevos de conserjería.", u"CON-01"},
+           {4, 1, {}, u"CON-02"}}},
+         {{{0, 2, u"A-2230"}, {8, 1, {}}}},
+         u"Montar los dos equipos nuevos de conserjería y pasar los datos de los antiguos.",
+         u"Conserjería, planta baja",
+         8 * 60 + 30,
+         13 * 60},
+        {4,
+         7,
+         1,
+         {1, -1, -1},
+         {{{1, 1, {}, u"PORT-CL"}, {-1, 0, {}, {}}}},
+         {{{-1, 0, {}}, {-1, 0, {}}}},
+         u"El portátil va muy lento y hace ruido.",
+         u"Domicilio de la clienta",
+         17 * 60,
+         18 * 60},
+        {5,
+         6,
+         2,
+         {2, 0, -1},
+         {{{1, 1.5, {}, u"SRV-01"}, {3, 0.5, {}, {}}}},
+         {{{6, 2, {}}, {-1, 0, {}}}},
+         u"Revisión trimestral del servidor y de las copias.",
+         u"Sala del servidor",
+         10 * 60,
+         12 * 60,
+         1},
+        {2,
+         5,
+         2,
+         {0, -1, -1},
+         {{{-1, 2, u"Revisión de la red del despacho y ajuste del punto de acceso.", u"RED"},
+           {-1, 0, {}, {}}}},
+         {{{8, 1, {}}, {14, 3, {}}}},
+         u"La wifi se corta en los despachos del fondo.",
+         u"Despachos",
+         16 * 60,
+         18 * 60,
+         2},
+        {0,
+         2,
+         1.5,
+         {1, 2, -1},
+         {{{4, 1.5, {}, u"TALLER-03"}, {-1, 0, {}, {}}}},
+         {{{-1, 0, {}}, {-1, 0, {}}}},
+         u"Recuperar los presupuestos borrados del equipo del taller.",
+         u"Taller",
+         11 * 60,
+         12 * 60 + 30},
 };
 
 // Plural names of the tables for the summary, in loading order.
@@ -416,6 +515,7 @@ bool DatosDemo::cargarTodo()
         codigosTecnico.append(codigo);
     }
 
+    QList<qint64> codigosAccion;
     for (const Accion &a : acciones) {
         if (!asegurar("accion", {{"nombre", a.nombre.toString()}},
                       {{"precio", a.precio},
@@ -423,6 +523,7 @@ bool DatosDemo::cargarTodo()
                        {"fechaalta", hoy.addYears(-1).startOfDay()}},
                       codigo))
             return false;
+        codigosAccion.append(codigo);
     }
 
     if (!asegurar("serie", {{"nombre", u"A"_s}, {"tabla", u"factura"_s}},
@@ -436,15 +537,20 @@ bool DatosDemo::cargarTodo()
                                             .columnaPadre = u"codigofactura"_s,
                                             .tablaCabecera = u"factura"_s,
                                             .stock = SentidoStock::Restar});
+    QList<qint64> codigosFactura;
+    QStringList numerosFactura;
     for (qsizetype i = 0; i < qsizetype(std::size(facturas)); ++i) {
         const FacturaDemo &f = facturas[i];
         const QString marca = u"Factura de demostración "_s + QString::number(i + 1);
         TablaResultado existente;
-        if (!conexion_.consultar(u"SELECT codigo FROM factura WHERE observacion = :pMarca"_s,
-                                 {{u"pMarca"_s, marca}}, existente))
+        if (!conexion_.consultar(
+                    u"SELECT codigo, numero FROM factura WHERE observacion = :pMarca"_s,
+                    {{u"pMarca"_s, marca}}, existente))
             return fallo();
         if (!existente.vacia()) {
             ++recuentoDe("factura").existentes;
+            codigosFactura.append(existente.entero(0, u"codigo"));
+            numerosFactura.append(existente.texto(0, u"numero"));
             continue;
         }
         const QDate fecha = hoy.addDays(-f.diasAtras);
@@ -466,6 +572,8 @@ bool DatosDemo::cargarTodo()
                        {"enviada", u"N"_s}},
                       factura))
             return false;
+        codigosFactura.append(factura);
+        numerosFactura.append(numero);
         for (const LineaDemo &l : f.lineas) {
             if (l.cantidad == 0)
                 continue;
@@ -515,49 +623,87 @@ bool DatosDemo::cargarTodo()
         }
     }
 
-    // Work orders not invoiced yet: each fills its six technician slots (the unused ones with
-    // the indeterminate technician, code 1), so that the invoice line finds them.
+    // Work orders: each fills its six technician slots (the unused ones with the
+    // indeterminate technician, code 1), so that the invoice line finds them; some were taken
+    // by an invoice already.
     for (const ParteDemo &p : partes) {
-        const QString descripcion = p.tarea.toString();
+        const TareaDemo &primera = p.tareas[0];
+        const QString primeraDescripcion = primera.descripcion.isEmpty() && primera.accion >= 0
+                ? acciones[primera.accion].nombre.toString()
+                : primera.descripcion.toString();
         TablaResultado existente;
+        const bool porPeticion = !p.peticion.isEmpty();
         if (!conexion_.consultar(
-                    u"SELECT p.codigo FROM partetrabajo p JOIN partetrabajodetalle d "
-                    u"ON d.codigopartetrabajo = p.codigo WHERE d.descripcion = :pTarea"_s,
-                    {{u"pTarea"_s, descripcion}}, existente))
+                    porPeticion ? u"SELECT codigo FROM partetrabajo WHERE peticionescliente = "
+                                  u":pClave"_s
+                                : u"SELECT p.codigo FROM partetrabajo p JOIN partetrabajodetalle "
+                                  u"d ON d.codigopartetrabajo = p.codigo WHERE d.descripcion = "
+                                  u":pClave"_s,
+                    {{u"pClave"_s, porPeticion ? p.peticion.toString() : primeraDescripcion}},
+                    existente))
             return fallo();
         if (!existente.vacia()) {
             ++recuentoDe("partetrabajo").existentes;
             continue;
         }
         const qint64 numero = obtenerContador(conexion_, u"partetrabajo"_s);
+        std::vector<Campo> campos {{"fecha", hoy.addDays(-p.diasAtras).startOfDay()},
+                                   {"codigocliente", codigosTercero.at(p.cliente)},
+                                   {"totalhoras", p.horas},
+                                   {"facturado", p.factura >= 0 ? u"S"_s : u"N"_s},
+                                   {"descontado", u"N"_s},
+                                   {"desplazamiento", u"S"_s}};
+        for (int i = 0; i < 6; ++i) {
+            const int t = i < 3 ? p.tecnicos[static_cast<size_t>(i)] : -1;
+            campos.push_back({tecnicosParte[i], t >= 0 ? codigosTecnico.at(t) : qint64(1)});
+        }
+        if (porPeticion) {
+            campos.push_back({"peticionescliente", p.peticion.toString()});
+            campos.push_back({"ubicacion", p.ubicacion.toString()});
+        }
+        if (p.entrada >= 0) {
+            campos.push_back({"horaentrada", QTime(0, 0).addSecs(p.entrada * 60)});
+            campos.push_back({"horasalida", QTime(0, 0).addSecs(p.salida * 60)});
+        }
+        if (p.factura >= 0) {
+            campos.push_back({"codigofactura", codigosFactura.at(p.factura)});
+            campos.push_back({"numfactura", numerosFactura.at(p.factura)});
+        }
         qint64 parte = 0;
-        if (!asegurar("partetrabajo", {{"numero", numero}},
-                      {{"fecha", hoy.addDays(-p.diasAtras).startOfDay()},
-                       {"codigocliente", codigosTercero.at(p.cliente)},
-                       {"totalhoras", p.horas},
-                       {"facturado", u"N"_s},
-                       {"descontado", u"N"_s},
-                       {"desplazamiento", u"S"_s},
-                       {"tecnico1", codigosTecnico.at(p.tecnicos[0])},
-                       {"tecnico2", codigosTecnico.at(p.tecnicos[1])},
-                       {"tecnico3", qint64(1)},
-                       {"tecnico4", qint64(1)},
-                       {"tecnico5", qint64(1)},
-                       {"tecnico6", qint64(1)}},
-                      parte))
+        if (!asegurar("partetrabajo", {{"numero", numero}}, campos, parte))
             return false;
-        if (!asegurar("partetrabajodetalle",
-                      {{"codigopartetrabajo", parte}, {"descripcion", descripcion}},
-                      {{"horas", p.horas}}, codigo))
-            return false;
-        if (!asegurar("partetrabajomaterial",
-                      {{"codigopartetrabajo", parte},
-                       {"codigomaterial", codigosArticulo.at(p.material)}},
-                      {{"unidades", p.unidades},
-                       {"precio", preciosArticulo.at(p.material)},
-                       {"importe", preciosArticulo.at(p.material) * p.unidades}},
-                      codigo))
-            return false;
+        for (const TareaDemo &t : p.tareas) {
+            if (t.accion < 0 && t.descripcion.isEmpty())
+                continue;
+            const QString descripcion = t.descripcion.isEmpty()
+                    ? acciones[t.accion].nombre.toString()
+                    : t.descripcion.toString();
+            std::vector<Campo> resto {{"horas", t.horas}};
+            if (t.accion >= 0)
+                resto.push_back({"codigotarea", codigosAccion.at(t.accion)});
+            if (!t.equipo.isEmpty())
+                resto.push_back({"codigoequipo", t.equipo.toString()});
+            if (!asegurar("partetrabajodetalle",
+                          {{"codigopartetrabajo", parte}, {"descripcion", descripcion}}, resto,
+                          codigo))
+                return false;
+        }
+        for (const MaterialDemo &m : p.materiales) {
+            if (m.articulo < 0)
+                continue;
+            const double precio = preciosArticulo.at(m.articulo);
+            std::vector<Campo> resto {{"unidades", m.unidades},
+                                      {"precio", precio},
+                                      {"importe", precio * m.unidades},
+                                      {"observacion", articulos[m.articulo].nombre.toString()}};
+            if (!m.albaran.isEmpty())
+                resto.push_back({"numalbaran", m.albaran.toString()});
+            if (!asegurar("partetrabajomaterial",
+                          {{"codigopartetrabajo", parte},
+                           {"codigomaterial", codigosArticulo.at(m.articulo)}},
+                          resto, codigo))
+                return false;
+        }
     }
     return true;
 }

@@ -430,27 +430,42 @@ void TstAdmin::datosDemoDocumentos()
              u"6"_s);
     QCOMPARE(texto(u"SELECT COUNT(*) FROM material WHERE stock < 0"_s), u"0"_s);
 
-    // Two work orders to invoice, each with a task, a material and six named technicians.
+    // Work orders of several customers, one to three technicians each (the other slots hold
+    // the indeterminate one), with their tasks; two already taken by an invoice.
     TablaResultado partes;
     VERIFICAR_BD(bd_.conexion().consultar(
-                         u"SELECT p.facturado, "
+                         u"SELECT p.facturado, p.codigofactura, p.numfactura, "
                          u"(SELECT COUNT(*) FROM partetrabajodetalle d WHERE "
                          u"d.codigopartetrabajo = p.codigo) AS tareas, "
-                         u"(SELECT COUNT(*) FROM partetrabajomaterial m WHERE "
-                         u"m.codigopartetrabajo = p.codigo) AS materiales, "
                          u"(SELECT COUNT(*) FROM tecnico t WHERE t.codigo IN (p.tecnico1, "
                          u"p.tecnico2, p.tecnico3, p.tecnico4, p.tecnico5, p.tecnico6)) AS "
-                         u"tecnicos FROM partetrabajo p"_s,
+                         u"tecnicos, (SELECT f.numero FROM factura f WHERE f.codigo = "
+                         u"p.codigofactura) AS numerofactura FROM partetrabajo p"_s,
                          partes),
                  bd_.conexion());
-    QCOMPARE(partes.filas(), 2);
+    QCOMPARE(partes.filas(), 8);
+    int facturados = 0;
     for (qsizetype i = 0; i < partes.filas(); ++i) {
-        QCOMPARE(partes.texto(i, u"facturado"), u"N"_s);
-        QCOMPARE(partes.entero(i, u"tareas"), 1);
-        QCOMPARE(partes.entero(i, u"materiales"), 1);
-        // Two technicians and the indeterminate one (counted once by IN).
-        QCOMPARE(partes.entero(i, u"tecnicos"), 3);
+        QVERIFY(partes.entero(i, u"tareas") >= 1);
+        QVERIFY(partes.entero(i, u"tecnicos") >= 2 && partes.entero(i, u"tecnicos") <= 4);
+        if (partes.texto(i, u"facturado") == u"S"_s) {
+            ++facturados;
+            QCOMPARE(partes.texto(i, u"numfactura"), partes.texto(i, u"numerofactura"));
+        } else {
+            QCOMPARE(partes.texto(i, u"facturado"), u"N"_s);
+            QVERIFY(partes.valor(i, u"codigofactura").isNull());
+        }
     }
+    QCOMPARE(facturados, 2);
+    QCOMPARE(texto(u"SELECT COUNT(DISTINCT codigocliente) FROM partetrabajo"_s), u"6"_s);
+    // Tasks chosen from the actions carry their name unless typed otherwise; material lines
+    // name their article.
+    QCOMPARE(texto(u"SELECT COUNT(*) FROM partetrabajodetalle d JOIN accion a ON a.codigo = "
+                   u"d.codigotarea WHERE d.descripcion = a.nombre"_s),
+             u"7"_s);
+    QCOMPARE(texto(u"SELECT COUNT(*) FROM partetrabajomaterial m JOIN material a ON a.codigo = "
+                   u"m.codigomaterial WHERE m.observacion = a.nombre"_s),
+             texto(u"SELECT COUNT(*) FROM partetrabajomaterial"_s));
 }
 
 void TstAdmin::datosDemoCoherentes()
