@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Database names come from the command line: quoted as an identifier, never spliced bare.
@@ -341,6 +343,81 @@ bool GeneradorDatos::asegurarArticulos(qint64 articulos, bool *rellenada)
     if (!conexion_.ejecutar(sentenciaArticulos(articulos, proveedores)))
         return fallo(QStringLiteral("No se han podido generar los artículos"));
     if (!conexion_.ejecutar(u"ANALYZE TABLE material, familia, marca, modelo"))
+        return fallo(QStringLiteral("No se han podido analizar las tablas"));
+    if (rellenada)
+        *rellenada = true;
+    return true;
+}
+
+bool GeneradorDatos::asegurarPartes(qint64 partes, bool *rellenada)
+{
+    if (rellenada)
+        *rellenada = false;
+    if (!conexion_.ejecutar(u"INSERT IGNORE INTO tecnico (codigo, nombre) SELECT seq, "
+                            u"CONCAT('Técnico ', seq) FROM seq_1_to_20"_s))
+        return fallo(QStringLiteral("No se han podido generar los técnicos"));
+    qint64 hay = 0;
+    qint64 tareas = 0;
+    qint64 materiales = 0;
+    if (!contar(QStringLiteral("partetrabajo"), hay)
+        || !contar(QStringLiteral("partetrabajodetalle"), tareas)
+        || !contar(QStringLiteral("partetrabajomaterial"), materiales))
+        return false;
+    if (hay == partes && tareas == lineasParteGrande && materiales == lineasParteGrande)
+        return true;
+    qint64 clientes = 0;
+    qint64 articulos = 0;
+    if (!contar(QStringLiteral("tercero"), clientes)
+        || !contar(QStringLiteral("material"), articulos))
+        return false;
+    if (clientes == 0 || articulos == 0)
+        return fallo(QStringLiteral("Faltan los clientes o los artículos de los partes"));
+    for (const char *tabla : {"partetrabajo", "partetrabajodetalle", "partetrabajomaterial"}) {
+        if (!conexion_.ejecutar(u"TRUNCATE TABLE "_s + QLatin1String(tabla)))
+            return fallo(QStringLiteral("No se ha podido vaciar ") + QLatin1String(tabla));
+    }
+    // One to three technicians each; the other places hold the indeterminate one (code 1).
+    const QString sql
+            = QStringLiteral(
+                      "INSERT INTO partetrabajo (codigo, numero, fecha, codigocliente, tecnico1, "
+                      "tecnico2, "
+                      "tecnico3, tecnico4, tecnico5, tecnico6, totalhoras, horasextra, "
+                      "horaentrada, "
+                      "horasalida, facturado, descontado, desplazamiento, ubicacion, observacion) "
+                      "SELECT seq, seq, DATE '2020-01-01' + INTERVAL (seq %% 2500) DAY, 1 + seq %% "
+                      "%1, "
+                      "2 + seq %% 19, IF(seq %% 3 = 0, 1, 2 + (seq * 7) %% 19), "
+                      "IF(seq %% 5 = 0, 2 + (seq * 11) %% 19, 1), 1, 1, 1, 0.5 * (1 + seq %% 8), "
+                      "0, "
+                      "SEC_TO_TIME(8 * 3600 + (seq %% 16) * 1800), "
+                      "SEC_TO_TIME(8 * 3600 + (seq %% 16) * 1800 + 1800 * (1 + seq %% 8)), "
+                      "IF(seq %% 4 = 0, 'S', 'N'), 'N', IF(seq %% 2 = 0, 'S', 'N'), "
+                      "CONCAT('Planta ', seq %% 5), CONCAT('Parte generado ', seq) FROM "
+                      "seq_1_to_%2")
+                      .arg(clientes)
+                      .arg(partes);
+    if (!conexion_.ejecutar(QString(sql).replace(u"%%"_s, u"%"_s)))
+        return fallo(QStringLiteral("No se han podido generar los partes"));
+    const QString lineas = QString::number(lineasParteGrande);
+    const QString parte = QString::number(parteGrande);
+    if (!conexion_.ejecutar(u"INSERT INTO partetrabajodetalle (codigopartetrabajo, codigoequipo, "
+                            u"descripcion, horas) SELECT "_s
+                            + parte
+                            + u", CONCAT('EQ-', seq % 40), CONCAT('Tarea realizada número ', "
+                              u"seq), 0.25 * (1 + seq % 6) FROM seq_1_to_"_s
+                            + lineas))
+        return fallo(QStringLiteral("No se han podido generar las tareas"));
+    if (!conexion_.ejecutar(u"INSERT INTO partetrabajomaterial (codigopartetrabajo, "
+                            u"codigomaterial, numalbaran, observacion, unidades, precio, importe) "
+                            u"SELECT "_s
+                            + parte + u", 1 + seq % "_s + QString::number(articulos)
+                            + u", CONCAT('A-', seq), CONCAT('Material número ', seq), "
+                              u"1 + seq % 3, 2.5 + seq % 40, (1 + seq % 3) * (2.5 + seq % 40) "
+                              u"FROM seq_1_to_"_s
+                            + lineas))
+        return fallo(QStringLiteral("No se han podido generar los materiales"));
+    if (!conexion_.ejecutar(u"ANALYZE TABLE partetrabajo, partetrabajodetalle, "
+                            u"partetrabajomaterial, tecnico"_s))
         return fallo(QStringLiteral("No se han podido analizar las tablas"));
     if (rellenada)
         *rellenada = true;

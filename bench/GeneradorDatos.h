@@ -42,6 +42,14 @@ public:
     // type "Otro"; call after asegurarFilas(). `*rellenada` tells whether they were generated.
     [[nodiscard]] bool asegurarArticulos(qint64 articulos, bool *rellenada = nullptr);
 
+    // Work orders: `partes` generated ones (customers and twenty technicians spread over the
+    // six places), the first with 2,000 task lines and 2,000 material lines; call after
+    // asegurarArticulos(). `*rellenada` tells whether they were generated.
+    [[nodiscard]] bool asegurarPartes(qint64 partes, bool *rellenada = nullptr);
+    // The work order with 2,000 lines in each grid.
+    static constexpr qint64 parteGrande = 1;
+    static constexpr qint64 lineasParteGrande = 2000;
+
     // Message for the user after a failure.
     const QString &error() const { return error_; }
 

@@ -14,9 +14,11 @@
 #include "PanelLineas.h"
 #include "Registro.h"
 #include "RegistroFacturacion.h"
+#include "RejillaDatos.h"
 #include "TablaNativa.h"
 #include "TotalesDocumento.h"
 #include "UnidadGFactura.h"
+#include "UnidadGParte.h"
 #include "UnidadModuloDatos.h"
 
 #include <QApplication>
@@ -258,6 +260,96 @@ bool medirFacturaGrande(const ParametrosConexion &parametros, ClienteC &cliente,
           2);
     salida() << "paginas_factura_grande: " << paginas << Qt::endl;
     cifra("maquetar_factura_1000_lineas_ms", Medicion::mediana(maquetar), 1);
+    return true;
+}
+
+// The work-order list as its window opens it (the statement with its six technician joins
+// into the store, the grid's model over it) next to the C client on the same statement; then
+// the work order with 2,000 tasks and 2,000 materials, its two grids read as its window reads
+// them, next to the C client reading the same rows.
+bool medirPartes(Conexion &conexion, ClienteC &cliente, int repeticiones, qint64 partes,
+                 QString &error)
+{
+    const QString sentencia = md().tcParte.sql();
+    const QByteArray sentenciaC = sentencia.toUtf8();
+    const DefinicionDocumento documento = TformGParte::definicionDocumento();
+    std::vector<std::unique_ptr<PanelLineas>> rejillas;
+    std::vector<QByteArray> lineasC;
+    for (const LineasEnPestana &l : documento.lineasEnPestanas) {
+        rejillas.push_back(std::make_unique<PanelLineas>(l.lineas, md().bd));
+        lineasC.push_back(QString(l.lineas.sql)
+                                  .replace(QStringLiteral(":pCodigo"),
+                                           QString::number(GeneradorDatos::parteGrande))
+                                  .toUtf8());
+        // The grids read the user's layout once, when they first have lines.
+        if (!rejillas.back()->cargar(GeneradorDatos::parteGrande)) {
+            error = QStringLiteral("Las líneas del parte no se han podido leer");
+            return false;
+        }
+    }
+    enum Lector { Lista, ListaC, Rejillas, RejillasC, NumLectores };
+    std::vector<double> tiempos[NumLectores];
+    for (int r = 0; r < std::max(3, repeticiones); ++r) {
+        for (int l = 0; l < NumLectores; ++l) {
+            qint64 leidas = 0;
+            const auto inicio = Medicion::Reloj::now();
+            if (l == Lista) {
+                auto tabla = std::make_unique<TablaResultado>();
+                auto modelo = std::make_unique<ModeloLista>();
+                if (!conexion.consultar(sentencia, *tabla)) {
+                    error = QStringLiteral("La lista de partes ha fallado: ")
+                            + conexion.ultimoError().texto;
+                    return false;
+                }
+                modelo->establecerDatos(tabla.get(), {});
+                modelo->establecerSumario({{QStringLiteral("codigo"), SumarioLista::Tipo::Cuenta},
+                                           {QStringLiteral("totalhoras")}});
+                leidas = modelo->rowCount();
+                tiempos[l].push_back(Medicion::milisegundosDesde(inicio));
+                modelo.reset();
+            } else if (l == Rejillas) {
+                for (auto &p : rejillas) {
+                    if (!p->cargar(GeneradorDatos::parteGrande)) {
+                        error = QStringLiteral("Las líneas del parte no se han podido leer");
+                        return false;
+                    }
+                    leidas += p->rejilla()->modelo().rowCount();
+                }
+                tiempos[l].push_back(Medicion::milisegundosDesde(inicio));
+            } else {
+                const std::vector<QByteArray> sentencias
+                        = l == ListaC ? std::vector<QByteArray> {sentenciaC} : lineasC;
+                for (const QByteArray &s : sentencias) {
+                    TablaNativa nativa;
+                    if (!cliente.leerTexto(s, false, nativa)) {
+                        error = QStringLiteral("El cliente C ha fallado: ") + cliente.error();
+                        return false;
+                    }
+                    leidas += static_cast<qint64>(nativa.filas());
+                }
+                tiempos[l].push_back(Medicion::milisegundosDesde(inicio));
+            }
+            const qint64 esperadas
+                    = l == Lista || l == ListaC ? partes : 2 * GeneradorDatos::lineasParteGrande;
+            if (leidas != esperadas) {
+                error = QStringLiteral("Se han leído ") + QString::number(leidas)
+                        + QStringLiteral(" filas de partes en lugar de ")
+                        + QString::number(esperadas);
+                return false;
+            }
+        }
+    }
+    const double lista = Medicion::mediana(tiempos[Lista]);
+    const double listaC = Medicion::mediana(tiempos[ListaC]);
+    const double lineas = Medicion::mediana(tiempos[Rejillas]);
+    const double lineasCliente = Medicion::mediana(tiempos[RejillasC]);
+    salida() << "partes: " << partes << Qt::endl;
+    cifra("abrir_lista_partes_ms", lista, 1);
+    cifra("lista_partes_cliente_c_ms", listaC, 1);
+    cifra("relacion_lista_partes_cliente_c", listaC > 0 ? lista / listaC : 0, 2);
+    cifra("rejillas_parte_2x2000_ms", lineas, 2);
+    cifra("rejillas_parte_cliente_c_ms", lineasCliente, 2);
+    cifra("relacion_rejillas_parte_cliente_c", lineasCliente > 0 ? lineas / lineasCliente : 0, 2);
     return true;
 }
 
@@ -543,6 +635,14 @@ int main(int argc, char *argv[])
     if (!medirFacturaGrande(opciones.conexion, cliente, opciones.repeticiones, error))
         return fracaso(error);
     if (!medirRegistroFactura(cliente, opciones.repeticiones, opciones.filas, error))
+        return fracaso(error);
+
+    bool partesGenerados = false;
+    if (!generador.asegurarPartes(opciones.filas, &partesGenerados))
+        return fracaso(generador.error());
+    if (partesGenerados)
+        avisos() << "Generados " << opciones.filas << " partes de trabajo" << Qt::endl;
+    if (!medirPartes(conexion, cliente, opciones.repeticiones, opciones.filas, error))
         return fracaso(error);
     return 0;
 }
