@@ -41,6 +41,19 @@ constexpr DefinicionSeleccion tercero(EntidadSeleccion entidad, QStringView titu
             1,        false};
 }
 
+// Work orders: by number, by code, by date (the whole day typed, so that a time of day stored
+// with the order does not hide it), and their number and date columns.
+constexpr OpcionSeleccion parteNumero {u"&Número", u"Order by numero", u"&Buscar por número",
+                                       BusquedaSeleccion::Nombre, u" and p.numero like :pValor"};
+constexpr OpcionSeleccion parteCodigo {
+        u"Códig&o", u"Order by codigo", u"&Buscar por Código", BusquedaSeleccion::Codigo, {}};
+constexpr OpcionSeleccion parteFecha {
+        u"Fecha", u"Order by fecha", u"&Buscar por fecha", BusquedaSeleccion::Fecha,
+        u" and p.fecha >= STR_TO_DATE(:pValor, '%d/%c/%Y %H:%i:%s')"
+        u" and p.fecha < STR_TO_DATE(:pValor, '%d/%c/%Y %H:%i:%s') + INTERVAL 1 DAY"};
+constexpr ColumnaSeleccion parteNumeroColumna {u"numero", u"Nº", 5};
+constexpr ColumnaSeleccion parteFechaColumna {u"fecha", u"Fecha", 12};
+
 const DefinicionSeleccion definiciones[] = {
         simple(E::TipoGasto, u"Selección de Tipo de Gasto...",
                u"SELECT codigo, nombre FROM tipogasto"),
@@ -86,19 +99,15 @@ const DefinicionSeleccion definiciones[] = {
          u"FROM partetrabajo p, tecnico t, tecnico t2 "
          u"WHERE p.tecnico1 = t.codigo and p.tecnico2 = t2.codigo "
          u"and p.codigocliente = :pCodigoCliente and p.facturado <> :pFacturado",
-         {{{u"&Número", u"Order by numero", u"&Buscar por número", B::Nombre,
-            u" and p.numero like :pValor"},
-           {u"Códig&o", u"Order by codigo", u"&Buscar por Código", B::Codigo, {}},
+         {{parteNumero,
+           parteCodigo,
            {u"Técnico 1", u"Order by t.Nombre", u"&Buscar por Técnico 1", B::Nombre,
             u" and t.nombre like :pValor"},
-           // The whole day typed, so that a time of day stored with the order does not hide it.
-           {u"Fecha", u"Order by fecha", u"&Buscar por fecha", B::Fecha,
-            u" and p.fecha >= STR_TO_DATE(:pValor, '%d/%c/%Y %H:%i:%s')"
-            u" and p.fecha < STR_TO_DATE(:pValor, '%d/%c/%Y %H:%i:%s') + INTERVAL 1 DAY"}}},
+           parteFecha}},
          4,
          {{codigo5,
-           {u"numero", u"Nº", 5},
-           {u"fecha", u"Fecha", 12},
+           parteNumeroColumna,
+           parteFechaColumna,
            {u"totalhoras", u"T.Horas", 5},
            {u"tecnico1", u"Técnico 1", 20},
            {u"tecnico2", u"Técnico 2", 20}}},
@@ -111,18 +120,15 @@ const DefinicionSeleccion definiciones[] = {
          u"t.Nombre Tecnico1, p.facturado "
          u"FROM partetrabajo p LEFT JOIN tercero c ON p.codigocliente = c.codigo "
          u"LEFT JOIN tecnico t ON p.tecnico1 = t.codigo WHERE p.codigo IS NOT NULL",
-         {{{u"&Número", u"Order by numero", u"&Buscar por número", B::Nombre,
-            u" and p.numero like :pValor"},
-           {u"Códig&o", u"Order by codigo", u"&Buscar por Código", B::Codigo, {}},
+         {{parteNumero,
+           parteCodigo,
            {u"Cliente", u"Order by c.nombre", u"&Buscar por cliente", B::Nombre,
             u" and c.nombre like :pValor"},
-           {u"Fecha", u"Order by fecha", u"&Buscar por fecha", B::Fecha,
-            u" and p.fecha >= STR_TO_DATE(:pValor, '%d/%c/%Y %H:%i:%s')"
-            u" and p.fecha < STR_TO_DATE(:pValor, '%d/%c/%Y %H:%i:%s') + INTERVAL 1 DAY"}}},
+           parteFecha}},
          4,
          {{codigo5,
-           {u"numero", u"Nº", 5},
-           {u"fecha", u"Fecha", 12},
+           parteNumeroColumna,
+           parteFechaColumna,
            {u"Cliente", u"Cliente", 25},
            {u"totalhoras", u"T.Horas", 5},
            {u"Tecnico1", u"Técnico 1", 20},

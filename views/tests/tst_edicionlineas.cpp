@@ -1,5 +1,6 @@
 #include "AjustesPrueba.h"
 #include "BaseDatosPrueba.h"
+#include "DisenoRejilla.h"
 #include "EdicionLineas.h"
 #include "MensajesGrabados.h"
 #include "PanelLineas.h"
@@ -17,6 +18,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -76,6 +78,7 @@ private Q_SLOTS:
     void soloLectura();
     void seleccionEscribeElCodigo();
     void cambioDeColumnaAvisa();
+    void disenoGuardadoYDefecto();
 
 private:
     // The panel shown, with the lines of work order 1 and the cursor on `fila`, `columna`.
@@ -379,6 +382,35 @@ void TstEdicionLineas::cambioDeColumnaAvisa()
     QCOMPARE(cambios.size(), 1);
     QCOMPARE(cambios.at(0).at(0).toString(), u"precio"_s);
     QCOMPARE(cambios.at(0).at(1).toString(), u"unidades"_s);
+}
+
+// The grid's layout is kept per user under its key; "D" forgets it and shows the built-in one.
+void TstEdicionLineas::disenoGuardadoYDefecto()
+{
+    const auto oculta = [](PanelLineas &panel) {
+        return panel.rejilla()->cabecera()->isSectionHidden(
+                panel.rejilla()->modelo().indiceColumna(u"numalbaran"));
+    };
+    {
+        PanelLineas panel(lineasMaterial(), md().bd);
+        abrir(panel, 0, u"observacion"_s);
+        QVERIFY(!oculta(panel));
+        panel.rejilla()->cabecera()->hideSection(
+                panel.rejilla()->modelo().indiceColumna(u"numalbaran"));
+    }
+    QVERIFY(DisenoRejilla::leer(u"Parte Material\\Grid"_s).has_value());
+    PanelLineas panel(lineasMaterial(), md().bd);
+    abrir(panel, 0, u"observacion"_s);
+    QVERIFY(oculta(panel));
+    // The hidden line columns stay hidden: the built-in layout, not every column.
+    mensajes_->responder(true);
+    panel.edicion()->botonDefecto()->click();
+    QCOMPARE(mensajes_->textos(Mensajes::Tipo::PreguntaSiNo),
+             QStringList {u"¿Desea reestablecer los valores por defecto para el grid actual?"_s});
+    QVERIFY(!oculta(panel));
+    QVERIFY(panel.rejilla()->cabecera()->isSectionHidden(
+            panel.rejilla()->modelo().indiceColumna(u"codigopartetrabajo")));
+    QVERIFY(!DisenoRejilla::leer(u"Parte Material\\Grid"_s).has_value());
 }
 
 QTEST_MAIN(TstEdicionLineas)
