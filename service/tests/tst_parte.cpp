@@ -9,9 +9,11 @@
 #include "PanelLineas.h"
 #include "Registro.h"
 #include "RegistroEdicion.h"
+#include "RegistroListas.h"
 #include "ReglasParte.h"
 #include "RejillaDatos.h"
 #include "TablaResultado.h"
+#include "TformLista.h"
 #include "UnidadGParte.h"
 #include "UnidadModuloDatos.h"
 #include "VistaEdicion.h"
@@ -88,6 +90,8 @@ private Q_SLOTS:
     void zoomYLuegoModificar();
     void factura();
     void incidencia();
+    void borrarDesdeLaLista_data();
+    void borrarDesdeLaLista();
 
 private:
     std::unique_ptr<QDialog> abrir(const AperturaVista &apertura, TformGParte *&vista);
@@ -609,6 +613,48 @@ void TstParte::incidencia()
     QCOMPARE(navegacion().modoEdicion, u"modificar"_s);
     // No link between the two is stored.
     QCOMPARE(real(u"SELECT COUNT(*) FROM partetrabajo WHERE ubicacion IS NOT NULL"_s), 0.0);
+}
+
+void TstParte::borrarDesdeLaLista_data()
+{
+    QTest::addColumn<bool>("rechazado"); // the server refuses the header's deletion
+    QTest::newRow("borrado") << false;
+    QTest::newRow("cabecera rechazada") << true;
+}
+
+// Deleting a work order from its list takes its lines with it, all or nothing, and never
+// touches the stock of their articles.
+void TstParte::borrarDesdeLaLista()
+{
+    QFETCH(bool, rechazado);
+    Conexion &bd = bd_.conexion();
+    VERIFICAR_BD(bd.ejecutar(u"INSERT INTO partetrabajodetalle (codigopartetrabajo, descripcion) "
+                             u"VALUES (1, 'Hecha')"_s),
+                 bd);
+    VERIFICAR_BD(bd.ejecutar(u"INSERT INTO partetrabajomaterial (codigopartetrabajo, "
+                             u"codigomaterial, unidades, precio, importe) VALUES (1, 7, 4, 12.5, "
+                             u"50)"_s),
+                 bd);
+    if (rechazado)
+        VERIFICAR_BD(bd.ejecutar(u"CREATE TRIGGER prueba_rechazo BEFORE DELETE ON partetrabajo "
+                                 u"FOR EACH ROW SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = "
+                                 u"'No se borra'"_s),
+                     bd);
+    {
+        TformLista lista(*buscarLista(u"TformParte"));
+        QVERIFY(lista.localizar(1));
+        mensajes_->responder(true);
+        lista.ActEliminarExecute();
+    }
+    if (rechazado)
+        VERIFICAR_BD(bd.ejecutar(u"DROP TRIGGER prueba_rechazo"_s), bd);
+    const double quedan = rechazado ? 1 : 0;
+    QCOMPARE(real(u"SELECT COUNT(*) FROM partetrabajo WHERE codigo = 1"_s), quedan);
+    QCOMPARE(real(u"SELECT COUNT(*) FROM partetrabajodetalle"_s), quedan);
+    QCOMPARE(real(u"SELECT COUNT(*) FROM partetrabajomaterial"_s), quedan);
+    QCOMPARE(real(u"SELECT SUM(stock) FROM material"_s), 20.0);
+    if (rechazado)
+        QVERIFY(mensajes_->textos(Mensajes::Tipo::Error).join(u' ').contains(u"No se borra"_s));
 }
 
 QTEST_MAIN(TstParte)
