@@ -44,13 +44,15 @@ class DelegadoEdicionLineas : public DelegadoRejilla
 public:
     DelegadoEdicionLineas(EdicionLineas &edicion, FilaRaton filaRaton, QObject *parent)
         : DelegadoRejilla(std::move(filaRaton), parent)
-        , edicion_(edicion)
+        , edicion_(&edicion)
     { }
 
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &,
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &opcion,
                           const QModelIndex &index) const override
     {
-        const QString columna = edicion_.nombreColumna(index.column());
+        if (!edicion_)
+            return DelegadoRejilla::createEditor(parent, opcion, index);
+        const QString columna = edicion_->nombreColumna(index.column());
         const esquema::Columna *d = descriptor(columna);
         // A cell holds one line of text, whatever the column's length.
         const TipoEditor tipo = d && d->tipo == esquema::Tipo::TextoLargo ? TipoEditor::Texto
@@ -60,7 +62,7 @@ public:
             editor->establecerPuntoDecimal(true);
         QWidget *w = editor->widget();
         w->setObjectName(u"editor_"_s + columna);
-        if (const BotonColumnaLinea *b = edicion_.boton(columna); b && editor->linea()) {
+        if (const BotonColumnaLinea *b = edicion_->boton(columna); b && editor->linea()) {
             QAction *a = editor->linea()->addAction(
                     QApplication::style()->standardIcon(QStyle::SP_FileDialogContentsView),
                     QLineEdit::TrailingPosition);
@@ -70,8 +72,10 @@ public:
             QObject::connect(a, &QAction::triggered, w, [yo, w, columna] {
                 // The lookup writes the chosen code into the row itself.
                 Q_EMIT yo->closeEditor(w, QAbstractItemDelegate::NoHint);
-                QTimer::singleShot(0, &yo->edicion_,
-                                   [yo, columna] { yo->edicion_.abrirSeleccion(columna); });
+                QTimer::singleShot(0, yo->edicion_.data(), [yo, columna] {
+                    if (yo->edicion_)
+                        yo->edicion_->abrirSeleccion(columna);
+                });
             });
         }
         QObject::connect(w, &QObject::destroyed, w,
@@ -114,7 +118,7 @@ protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override
     {
         auto *w = qobject_cast<QWidget *>(objeto);
-        EditorCampo *e = w ? de(w) : nullptr;
+        EditorCampo *e = w && edicion_ ? de(w) : nullptr;
         if (!e)
             return DelegadoRejilla::eventFilter(objeto, evento);
         if (evento->type() == QEvent::KeyPress) {
@@ -153,8 +157,10 @@ private:
 
     const esquema::Columna *descriptor(const QString &columna) const
     {
+        if (!edicion_)
+            return nullptr;
         const esquema::Tabla *t
-                = esquema::buscarTabla(edicion_.definicion().servicio.tablaLineas.toStdString());
+                = esquema::buscarTabla(edicion_->definicion().servicio.tablaLineas.toStdString());
         return t ? esquema::buscarColumna(*t, columna.toStdString()) : nullptr;
     }
 
@@ -177,7 +183,8 @@ private:
         return false;
     }
 
-    EdicionLineas &edicion_;
+    // Gone before the grid while a window closes with a cell editor open.
+    QPointer<EdicionLineas> edicion_;
     mutable std::map<const QObject *, std::unique_ptr<EditorCampo>> editores_;
     mutable bool avisando_ = false;
 };

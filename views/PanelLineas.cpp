@@ -13,6 +13,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 PanelLineas::PanelLineas(DefinicionPanelLineas definicion, Conexion &conexion, QWidget *parent)
@@ -96,6 +98,8 @@ PanelLineas::PanelLineas(DefinicionPanelLineas definicion, Conexion &conexion, Q
 
 PanelLineas::~PanelLineas()
 {
+    // The editing reaches into the grid: it goes before the grid does.
+    delete std::exchange(edicion_, nullptr);
     if (disenoLeido_)
         rejilla_->guardarDiseno();
 }
