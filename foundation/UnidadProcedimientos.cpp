@@ -419,3 +419,14 @@ QStringList obtenerTablas(Conexion &conexion)
     }
     return tablas;
 }
+
+int contarTecnicos(const std::array<QVariant, 6> &tecnicos, qint64 indeterminado)
+{
+    int n = 0;
+    for (const QVariant &t : tecnicos) {
+        if (t.isValid() && !t.isNull() && !t.toString().trimmed().isEmpty()
+            && t.toLongLong() != indeterminado)
+            ++n;
+    }
+    return n;
+}

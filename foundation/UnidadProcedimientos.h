@@ -9,6 +9,7 @@
 #include <QStringView>
 #include <QVariant>
 
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -160,3 +161,7 @@ void colgarTelefono();
 // order. A failure gives the names read so far (none) and shows nothing.
 [[nodiscard]] QStringList obtenerTablas();
 [[nodiscard]] QStringList obtenerTablas(Conexion &conexion);
+
+// How many of a work order's six technician places name somebody: those holding a code other
+// than the indeterminate technician's. An empty (NULL) place names nobody.
+[[nodiscard]] int contarTecnicos(const std::array<QVariant, 6> &tecnicos, qint64 indeterminado);

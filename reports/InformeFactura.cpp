@@ -3,67 +3,17 @@
 #include "Configuracion.h"
 #include "Formatos.h"
 #include "MaquetadorInforme.h"
+#include "PiezasInforme.h"
 #include "TablaResultado.h"
-
-#include <QFileInfo>
-#include <QImageReader>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 const QString moneda = u",0.00 €;-,0.00 €"_s;
-const QString mascara = u"###,###,###,##0.00;-###,###,###,##0.00;0"_s;
+const QString mascara = mascaraImporte;
 // The width of the page's body in 96-dpi pixels.
 constexpr double anchoBanda = 698;
-
-FuenteInforme arial(double puntos, bool negrita = false, bool cursiva = false)
-{
-    return {.familia = u"Arial"_s, .puntos = puntos, .negrita = negrita, .cursiva = cursiva};
-}
-
-ElementoInforme nombrado(ElementoInforme e, const QString &nombre)
-{
-    e.nombre = nombre;
-    return e;
-}
-
-// A column as a number in `formato`; nothing for NULL (a task line has no amounts).
-ValorInforme numeroONada(const QString &columna, const QString &formato)
-{
-    return [columna, formato](const ContextoInforme &c) -> QString {
-        if (!c.datos || c.fila < 0 || c.fila >= c.datos->filas())
-            return {};
-        const QVariant v = c.datos->valor(c.fila, columna);
-        if (v.isNull() || !v.isValid())
-            return {};
-        return formatearNumero(c.numero(columna), formato);
-    };
-}
-
-// A picture file that can be read, and how it fills its box: at its own size, or scaled down
-// keeping its proportions when it is larger than the box.
-std::optional<ModoImagen> modoImagen(const QString &fichero, const QRectF &caja)
-{
-    if (fichero.isEmpty() || !QFileInfo(fichero).isFile())
-        return std::nullopt;
-    QImageReader lector(fichero);
-    const QSize tamano = lector.size();
-    if (!tamano.isValid() && lector.read().isNull())
-        return std::nullopt;
-    const QSizeF mm(px(tamano.width()), px(tamano.height()));
-    return mm.width() <= caja.width() + 0.01 && mm.height() <= caja.height() + 0.01
-            ? ModoImagen::Natural
-            : ModoImagen::Ajustada;
-}
-
-QString fechaCorta(const QVariant &v)
-{
-    if (v.isNull() || !v.isValid())
-        return {};
-    const QDate fecha = v.typeId() == QMetaType::QDate ? v.toDate() : v.toDateTime().date();
-    return fecha.isValid() ? formatearFecha(fecha) : QString();
-}
 
 Banda cabeceraPagina(TipoDocumentoFactura tipo, const TablaResultado &cabecera,
                      const DatosConfiguracion &cfg)
@@ -71,62 +21,17 @@ Banda cabeceraPagina(TipoDocumentoFactura tipo, const TablaResultado &cabecera,
     const bool albaran = tipo == TipoDocumentoFactura::Albaran;
     Banda b {.tipo = TipoBanda::CabeceraPagina, .nombre = u"cabeceraPagina"_s, .alto = px(170)};
 
-    // The title at the top right, its box fitted to its text; the name beside it never
-    // reaches it.
-    const FuenteInforme fuenteTitulo = arial(14, true);
-    const QString titulo = tituloTipoDocumento(tipo);
-    const double anchoTitulo = MaquetadorInforme::anchoTexto(titulo, fuenteTitulo) + px(2);
-    const double derechaTitulo = px(690);
-    const QRectF cajaTitulo(derechaTitulo - anchoTitulo, px(9), anchoTitulo, px(25));
-    const double anchoNombre = std::min(px(582), cajaTitulo.left() - px(4) - px(7));
-
-    const QRectF cajaNombre(px(7), px(5), anchoNombre, px(31));
-    const std::optional<ModoImagen> nombreImagen
-            = albaran ? std::nullopt : modoImagen(cfg.empresaLogotipoNombre, cajaNombre);
-    ElementoInforme &imgNombre
-            = b.anadir(nombrado(elementoImagen(cajaNombre, cfg.empresaLogotipoNombre,
-                                               nombreImagen.value_or(ModoImagen::Natural)),
-                                u"imgNombre"_s));
-    imgNombre.visible = nombreImagen.has_value();
-    ElementoInforme &nombre = b.anadir(
-            nombrado(elementoTexto(cajaNombre, nombreImagen ? QString() : cfg.empresaNombre,
-                                   {.familia = u"Book Antiqua"_s, .puntos = 16, .negrita = true}),
-                     u"lblNombreEmpresa"_s));
-    nombre.anchoAlTexto = true;
-    nombre.unaLinea = true;
-
-    b.anadir(nombrado(elementoLinea(rectPx(1, 38, 696, 2), px(2)), u"lineaCabecera"_s));
-
-    const QRectF cajaLogo = rectPx(7, 43, 216, 87);
-    const std::optional<ModoImagen> logoImagen
-            = albaran ? std::nullopt : modoImagen(cfg.empresaLogotipo, cajaLogo);
-    ElementoInforme &imgLogo = b.anadir(nombrado(
-            elementoImagen(cajaLogo, cfg.empresaLogotipo, logoImagen.value_or(ModoImagen::Natural)),
-            u"imgLogo"_s));
-    imgLogo.visible = logoImagen.has_value();
-
-    // The company block, beside the logo or where the logo would be.
-    const double x = logoImagen ? 236 : 18;
-    const QString lineasEmpresa[] = {
-            albaran ? QString() : cfg.empresaNombrePersona,
-            albaran ? QString() : cfg.empresaCif,
-            albaran ? QString() : cfg.empresaDireccion,
-            albaran ? QString()
-                    : cfg.empresaCp + u' ' + cfg.empresaPoblacion + u' ' + cfg.empresaProvincia,
-            albaran ? QString() : cfg.empresaTelefono,
+    const std::vector<LineaEmpresa> lineasEmpresa {
+            {u"lblPersona"_s, albaran ? QString() : cfg.empresaNombrePersona, 48},
+            {u"lblCif"_s, albaran ? QString() : cfg.empresaCif, 67},
+            {u"lblDireccion"_s, albaran ? QString() : cfg.empresaDireccion, 86},
+            {u"lblPoblacion"_s,
+             albaran ? QString()
+                     : cfg.empresaCp + u' ' + cfg.empresaPoblacion + u' ' + cfg.empresaProvincia,
+             104},
+            {u"lblTelefono"_s, albaran ? QString() : cfg.empresaTelefono, 123},
     };
-    const char16_t *nombresEmpresa[]
-            = {u"lblPersona", u"lblCif", u"lblDireccion", u"lblPoblacion", u"lblTelefono"};
-    const double arribas[] = {48, 67, 86, 104, 123};
-    for (int i = 0; i < 5; ++i) {
-        ElementoInforme &e = b.anadir(nombrado(
-                elementoTexto(rectPx(x, arribas[i], 537 - x, 14), lineasEmpresa[i], arial(8)),
-                QString::fromUtf16(nombresEmpresa[i])));
-        e.unaLinea = true;
-    }
-
-    b.anadir(nombrado(elementoTexto(cajaTitulo, titulo, fuenteTitulo, Qt::AlignRight),
-                      u"lblTitulo"_s));
+    (void)anadirCabeceraEmpresa(b, tituloTipoDocumento(tipo), cfg, lineasEmpresa, !albaran);
 
     // Date and number.
     b.anadir(nombrado(elementoRectangulo(rectPx(543, 43, 147, 57), px(2)), u"rectFecha"_s));

@@ -603,15 +603,17 @@ void TformGFacturaLinea::datosParte(bool porNumero, const QString &valor, bool a
         return i < 0 || p.columna(i).esNulo(0) ? 0.0 : p.columna(i).comoReal(0);
     };
     const qint64 indeterminado = datosConfiguracion().tecnicoIndeterminado;
-    int tecnicos = 0;
+    std::array<QVariant, 6> codigos;
     for (int i = 1; i <= 6; ++i) {
-        const bool real = texto(u"codigotecnico%1"_s.arg(i)).toLongLong() != indeterminado;
-        if (real)
-            ++tecnicos;
+        const QString codigo = texto(u"codigotecnico%1"_s.arg(i));
+        codigos[static_cast<size_t>(i - 1)] = codigo.isEmpty() ? QVariant() : QVariant(codigo);
         if (i <= 3)
             etiqueta(u"lblTecnico%1"_s.arg(i))
-                    ->setText(real ? texto(u"nombretecnico%1"_s.arg(i)) : QString());
+                    ->setText(contarTecnicos({codigos[static_cast<size_t>(i - 1)]}, indeterminado)
+                                      ? texto(u"nombretecnico%1"_s.arg(i))
+                                      : QString());
     }
+    const int tecnicos = contarTecnicos(codigos, indeterminado);
     const QString numeroParte = texto(u"numero"_s);
     const int ifecha = p.indice(u"fecha");
     const QDate fecha = ifecha < 0 || p.columna(ifecha).esNulo(0)

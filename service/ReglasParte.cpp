@@ -23,16 +23,6 @@ bool numeroParteVacio(const QVariant &numero)
     return texto.isEmpty() || texto == u"0"_s;
 }
 
-int numeroTecnicos(const std::array<qint64, 6> &tecnicos, qint64 indeterminado)
-{
-    int n = 0;
-    for (const qint64 t : tecnicos) {
-        if (t != indeterminado)
-            ++n;
-    }
-    return n;
-}
-
 bool autocompletarTarea(Conexion &conexion, Registro &linea)
 {
     if (linea.estado() == Registro::Estado::Navegar || !linea.texto(u"descripcion").isEmpty()

@@ -4,7 +4,6 @@
 #include <QTime>
 #include <QVariant>
 
-#include <array>
 #include <optional>
 
 class Conexion;
@@ -18,10 +17,6 @@ class Registro;
 
 // Whether a work-order number is empty: NULL, blank or 0 (a number is then drawn).
 [[nodiscard]] bool numeroParteVacio(const QVariant &numero);
-
-// How many of the six technician codes name somebody: those that differ from the
-// indeterminate technician's code.
-[[nodiscard]] int numeroTecnicos(const std::array<qint64, 6> &tecnicos, qint64 indeterminado);
 
 // Task line being edited: an empty description takes the name of its action. Nothing when the
 // description is typed, no action is given or the action is unknown. False when the read

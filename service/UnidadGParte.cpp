@@ -187,7 +187,10 @@ DefinicionDocumento TformGParte::definicionDocumento()
             // A work order's date is not checked.
             .columnaFecha = QString(),
             .campoValidar = u"observacion"_s,
+            .lineas = {},
             .servicio = servicioLineas(u"partetrabajodetalle"_s),
+            // No line window: the lines are typed in their grids.
+            .vistaLinea = {},
             .totales = false,
             .lineasEnPestanas
             = {{u"Tareas realizadas"_s,

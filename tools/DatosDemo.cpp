@@ -236,8 +236,8 @@ struct ParteDemo
     std::array<int, 3> tecnicos; // indexes into tecnicos; -1: none
     std::array<TareaDemo, 2> tareas;
     std::array<MaterialDemo, 2> materiales;
-    QStringView peticion; // the customer's request; identifies the work order when given
-    QStringView ubicacion;
+    QStringView peticion = {}; // the customer's request; identifies the work order when given
+    QStringView ubicacion = {};
     int entrada = -1; // minutes after midnight; -1: no times
     int salida = -1;
     int factura = -1; // index into facturas: the invoice that took it; -1: not invoiced

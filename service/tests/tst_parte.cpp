@@ -16,6 +16,7 @@
 #include "TformLista.h"
 #include "UnidadGParte.h"
 #include "UnidadModuloDatos.h"
+#include "UnidadProcedimientos.h"
 #include "VistaEdicion.h"
 
 #include <QApplication>
@@ -207,8 +208,11 @@ void TstParte::totalHoras()
 
 void TstParte::numeroTecnicos()
 {
-    QCOMPARE(::numeroTecnicos({1, 1, 1, 1, 1, 1}, 1), 0);
-    QCOMPARE(::numeroTecnicos({2, 3, 1, 1, 1, 1}, 1), 2);
+    const QVariant nulo(QMetaType(QMetaType::LongLong));
+    QCOMPARE(contarTecnicos({1, 1, 1, 1, 1, 1}, 1), 0);
+    QCOMPARE(contarTecnicos({3, 4, 1, 1, 1, 1}, 1), 2);
+    // An empty place names nobody.
+    QCOMPARE(contarTecnicos({2, nulo, 1, nulo, 1, 1}, 1), 1);
     QVERIFY(numeroParteVacio(QVariant()));
     QVERIFY(numeroParteVacio(0));
     QVERIFY(numeroParteVacio(u" "_s));

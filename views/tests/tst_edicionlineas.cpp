@@ -38,6 +38,7 @@ DefinicionPanelLineas lineasMaterial()
                          {u"unidades"_s},
                          {u"precio"_s},
                          {u"importe"_s}},
+            .nombreExportacion = u"Partes de trabajo"_s,
             .sumario = {{u"importe"_s}},
             .enLinea = DefinicionEdicionLineas {
                     .dataset = &md().tParteMaterial,
