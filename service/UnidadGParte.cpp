@@ -3,6 +3,7 @@
 #include "Configuracion.h"
 #include "EdicionLineas.h"
 #include "EditorCampo.h"
+#include "MaquetadorInforme.h"
 #include "Mensajes.h"
 #include "Numeracion.h"
 #include "PanelLineas.h"
@@ -13,6 +14,7 @@
 #include "TransaccionBD.h"
 #include "UnidadModuloDatos.h"
 #include "VentanaOcupada.h"
+#include "VistaPreviaInforme.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -267,6 +269,35 @@ TformGParte::TformGParte(QWidget *parent)
     if (QHBoxLayout *fila = filaCampo(u"numfactura"_s))
         fila->addWidget(bFactura);
 
+    struct BotonImpresion
+    {
+        const char16_t *nombre;
+        const char16_t *texto;
+        const char16_t *ayuda;
+        void (TformGParte::*hacer)();
+    };
+    const BotonImpresion botones[] = {
+            {u"bVistaPrevia", u"P", u"Muestra una vista previa del parte a imprimir",
+             &TformGParte::bVistaPreviaClick},
+            {u"bImprimir", u"P",
+             u"Imprime el parte actual directamente en la impresora por defecto",
+             &TformGParte::bImprimirClick},
+            {u"bVistaPreviaAlbaran", u"A", u"Muestra una vista previa del albarán a imprimir",
+             &TformGParte::bVistaPreviaAlbaranClick},
+            {u"bImprimirAlbaran", u"A",
+             u"Imprime el albarán actual directamente en la impresora por defecto",
+             &TformGParte::bImprimirAlbaranClick},
+    };
+    for (const BotonImpresion &d : botones) {
+        auto *b = new QPushButton(QString::fromUtf16(d.texto), this);
+        b->setObjectName(QString::fromUtf16(d.nombre));
+        b->setToolTip(QString::fromUtf16(d.ayuda));
+        b->setAutoDefault(false);
+        b->setMaximumWidth(b->fontMetrics().horizontalAdvance(u"PP"_s) + 24);
+        barraImpresion()->addWidget(b);
+        connect(b, &QPushButton::clicked, this, d.hacer);
+    }
+
     bIncidencia = new QToolButton(this);
     bIncidencia->setObjectName(u"bIncidencia"_s);
     bIncidencia->setText(u"..."_s);
@@ -388,6 +419,10 @@ void TformGParte::olvidarNumeroSorteado()
 bool TformGParte::bAplicarClick()
 {
     numeroSorteado_ = false;
+    // Stored unnumbered by a print before "Aplicar": it gets its number now.
+    if (registro().hayFila() && registro().estado() == Registro::Estado::Navegar
+        && numeroParteVacio(registro().valor(u"numero")))
+        (void)registro().edit();
     if (validarCabecera())
         return true;
     olvidarNumeroSorteado();
@@ -415,7 +450,7 @@ bool TformGParte::guardarRegistro()
     return guardarTodo();
 }
 
-bool TformGParte::guardarTodo()
+bool TformGParte::guardarTodo(bool numerar)
 {
     EdicionLineas *tareas = tablaTarea()->edicion();
     EdicionLineas *material = tablaMaterial()->edicion();
@@ -423,7 +458,7 @@ bool TformGParte::guardarTodo()
         return false;
     const bool cabecera = registro().estado() != Registro::Estado::Navegar;
     numeroSorteado_ = false;
-    if (cabecera && !prepararCabecera())
+    if (cabecera && numerar && !prepararCabecera())
         return false;
     // The counter's draw stays outside: a draw inside would keep its row locked.
     const Registro::Copia antesCabecera = registro().copia();
@@ -451,6 +486,25 @@ bool TformGParte::guardarTodo()
     if (Campo *f = campo(u"fecha"_s))
         enfocar(f->editor);
     return false;
+}
+
+bool TformGParte::imprimir(TipoInformeParte tipo, bool directo)
+{
+    const VentanaOcupada ocupada(this);
+    if (modo() != Modo::Zoom && (!volcarCampos() || !guardarTodo(false)))
+        return false;
+    if (!registro().hayFila())
+        return false;
+    DatosInformeParte datos;
+    if (const ErrorBD e = leerDatosInformeParte(md().bd, registro().codigo(), datos); e.hay()) {
+        mensajes().error(e.texto);
+        return false;
+    }
+    const ModeloPaginas modelo = maquetarInforme(informeParte(tipo, datos, datosConfiguracion()));
+    if (directo)
+        return imprimirDirecto(modelo);
+    mostrarVistaPrevia(modelo, this);
+    return true;
 }
 
 void TformGParte::txtHoraEntradaChange()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "InformeParte.h"
 #include "TformGDocumento.h"
 
 class PanelLineas;
@@ -36,6 +37,16 @@ public:
     void bFacturaClick();
     // Makes the invoice number editable.
     void txtFacturaDblClick();
+    // Prints the work order as the sheet or the delivery note, previewed or straight on the
+    // default printer. Outside "zoom" the header and the pending lines are stored first, all
+    // or nothing and without the header check (a new work order as typed, unnumbered when no
+    // number was typed); in "zoom" nothing is stored. False when nothing was printed.
+    bool imprimir(TipoInformeParte tipo, bool directo);
+    void bVistaPreviaClick() { (void)imprimir(TipoInformeParte::Parte, false); }
+    void bImprimirClick() { (void)imprimir(TipoInformeParte::Parte, true); }
+    void bVistaPreviaAlbaranClick() { (void)imprimir(TipoInformeParte::Albaran, false); }
+    void bImprimirAlbaranClick() { (void)imprimir(TipoInformeParte::Albaran, true); }
+
     // The auto-fill of the line being edited when the cursor moves to another column.
     void TablaTareaChangeColumn();
     void tablaMaterialChangeColumn();
@@ -61,7 +72,7 @@ protected:
 private:
     // The pending lines and the header (when it is being inserted or edited) in one
     // transaction; on any refusal everything is as it was, told, focus on "Fecha".
-    bool guardarTodo();
+    bool guardarTodo(bool numerar = true);
     bool comprobarCodigo(const QString &columna, const QString &mensaje);
     void ponerEnCampo(const QString &columna, const QVariant &valor);
     // Forgets a number this window drew when the header that took it was refused.

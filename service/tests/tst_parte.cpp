@@ -6,6 +6,7 @@
 #include "EstadoNavegacion.h"
 #include "ListasServicio.h"
 #include "MensajesGrabados.h"
+#include "ModeloPaginas.h"
 #include "PanelLineas.h"
 #include "Registro.h"
 #include "RegistroEdicion.h"
@@ -18,12 +19,14 @@
 #include "UnidadModuloDatos.h"
 #include "UnidadProcedimientos.h"
 #include "VistaEdicion.h"
+#include "VistaPreviaInforme.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -91,6 +94,8 @@ private Q_SLOTS:
     void zoomYLuegoModificar();
     void factura();
     void incidencia();
+    void imprimir_data();
+    void imprimir();
     void borrarDesdeLaLista_data();
     void borrarDesdeLaLista();
 
@@ -617,6 +622,72 @@ void TstParte::incidencia()
     QCOMPARE(navegacion().modoEdicion, u"modificar"_s);
     // No link between the two is stored.
     QCOMPARE(real(u"SELECT COUNT(*) FROM partetrabajo WHERE ubicacion IS NOT NULL"_s), 0.0);
+}
+
+void TstParte::imprimir_data()
+{
+    QTest::addColumn<QString>("boton");
+    QTest::addColumn<QString>("titulo");
+    QTest::newRow("parte") << u"bVistaPrevia"_s << u"PARTE DE TRABAJO"_s;
+    QTest::newRow("albarán") << u"bVistaPreviaAlbaran"_s << u"ALBARÁN"_s;
+}
+
+// Printing stores first, all or nothing and without the header check; "zoom" stores nothing;
+// a work order printed before "Aplicar" gets its number from "Aplicar".
+void TstParte::imprimir()
+{
+    QFETCH(QString, boton);
+    QFETCH(QString, titulo);
+    QStringList vistos;
+    presentacionVistaPrevia() = [&vistos](const ModeloPaginas &m, QWidget *) {
+        const ElementoPagina *t = m.paginas.front().buscar(u"lblTitulo");
+        vistos << m.nombre + u'|' + (t ? t->texto : QString());
+    };
+    const auto limpiar = qScopeGuard([] { presentacionVistaPrevia() = nullptr; });
+    {
+        TformGParte *v = nullptr;
+        const auto d = abrir({}, v);
+        // Technician 6 names nobody: no check stops the print.
+        linea(v, u"tecnico6"_s)->setText(u"99"_s);
+        linea(v, u"ubicacion"_s)->setText(u"Almacén"_s);
+        v->findChild<QPushButton *>(boton)->click();
+        QCOMPARE(vistos,
+                 QStringList {(titulo == u"ALBARÁN"_s ? u"Albarán |"_s : u"Parte de trabajo |"_s)
+                              + titulo});
+        QCOMPARE(real(u"SELECT COUNT(*) FROM partetrabajo WHERE ubicacion = 'Almacén' AND "
+                      u"numero IS NULL"_s),
+                 1.0);
+        linea(v, u"tecnico6"_s)->setText(u"1"_s);
+        linea(v, u"codigocliente"_s)->setText(u"2"_s);
+        QVERIFY(v->bAplicarClick());
+        QCOMPARE(real(u"SELECT numero FROM partetrabajo WHERE ubicacion = 'Almacén'"_s), 43.0);
+        QVERIFY(v->pestanas()->isTabEnabled(1));
+    }
+    // "Zoom" stores nothing typed, and prints the stored row.
+    {
+        TformGParte *v = nullptr;
+        const auto d = abrir({ModoVista::Zoom, 1, {}}, v);
+        linea(v, u"ubicacion"_s)->setText(u"Escrito en zoom"_s);
+        v->findChild<QPushButton *>(boton)->click();
+        QCOMPARE(vistos.size(), 2);
+        QCOMPARE(real(u"SELECT COUNT(*) FROM partetrabajo WHERE ubicacion = 'Escrito en zoom'"_s),
+                 0.0);
+    }
+    // A refused store prints nothing.
+    VERIFICAR_BD(bd_.conexion().ejecutar(
+                         u"CREATE TRIGGER prueba_rechazo BEFORE UPDATE ON partetrabajo FOR EACH "
+                         u"ROW SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'No se guarda'"_s),
+                 bd_.conexion());
+    {
+        TformGParte *v = nullptr;
+        const auto d = abrir({ModoVista::Modificar, 1, {}}, v);
+        linea(v, u"ubicacion"_s)->setText(u"Otra"_s);
+        v->findChild<QPushButton *>(boton)->click();
+    }
+    VERIFICAR_BD(bd_.conexion().ejecutar(u"DROP TRIGGER prueba_rechazo"_s), bd_.conexion());
+    QCOMPARE(vistos.size(), 2);
+    // The refusal was told (the data module's words for a server refusal).
+    QCOMPARE(mensajes_->registros().size(), 1);
 }
 
 void TstParte::borrarDesdeLaLista_data()
