@@ -33,18 +33,7 @@ Banda cabeceraPagina(TipoDocumentoFactura tipo, const TablaResultado &cabecera,
     };
     (void)anadirCabeceraEmpresa(b, tituloTipoDocumento(tipo), cfg, lineasEmpresa, !albaran);
 
-    // Date and number.
-    b.anadir(nombrado(elementoRectangulo(rectPx(543, 43, 147, 57), px(2)), u"rectFecha"_s));
-    b.anadir(elementoTexto(rectPx(549, 51, 44, 14), u"FECHA:"_s, arial(8, true)));
-    b.anadir(nombrado(elementoTexto(rectPx(595, 49, 90, 16),
-                                    fechaCorta(cabecera.filas() > 0 ? cabecera.valor(0, u"fecha")
-                                                                    : QVariant()),
-                                    arial(10)),
-                      u"lblFecha"_s));
-    b.anadir(elementoTexto(rectPx(549, 76, 24, 14), u"Nº:"_s, arial(8, true)));
-    ElementoInforme &numero = b.anadir(nombrado(
-            elementoCampo(rectPx(575, 74, 112, 16), u"numero"_s, arial(10)), u"lblNumero"_s));
-    numero.unaLinea = true;
+    anadirFechaYNumero(b, cabecera);
 
     // The description grows the header (on every page) rather than running into the lines.
     ElementoInforme &descripcion = b.anadir(

@@ -46,17 +46,7 @@ Banda cabeceraPagina(TipoInformeParte tipo, const TablaResultado &cabecera,
             telefono->caja.setWidth(px(672));
     }
 
-    b.anadir(nombrado(elementoRectangulo(rectPx(543, 43, 147, 57), px(2)), u"rectFecha"_s));
-    b.anadir(elementoTexto(rectPx(549, 51, 44, 14), u"FECHA:"_s, arial(8, true)));
-    b.anadir(nombrado(elementoTexto(rectPx(595, 49, 90, 16),
-                                    fechaCorta(cabecera.filas() > 0 ? cabecera.valor(0, u"fecha")
-                                                                    : QVariant()),
-                                    arial(10)),
-                      u"lblFecha"_s));
-    b.anadir(elementoTexto(rectPx(549, 76, 24, 14), u"Nº:"_s, arial(8, true)));
-    ElementoInforme &numero = b.anadir(nombrado(
-            elementoCampo(rectPx(575, 74, 112, 16), u"numero"_s, arial(10)), u"lblNumero"_s));
-    numero.unaLinea = true;
+    anadirFechaYNumero(b, cabecera);
     b.anadir(nombrado(elementoCalculado(rectPx(630, 132, 60, 12), valorPaginaDeTotal(), arial(7),
                                         Qt::AlignRight),
                       u"lblPagina"_s));

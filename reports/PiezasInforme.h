@@ -10,6 +10,7 @@
 #include <vector>
 
 struct DatosConfiguracion;
+class TablaResultado;
 
 // Pieces shared by the printed documents' layouts.
 
@@ -46,3 +47,7 @@ struct LineaEmpresa
 // lblTitulo. True when the logo shows.
 bool anadirCabeceraEmpresa(Banda &b, const QString &titulo, const DatosConfiguracion &cfg,
                            const std::vector<LineaEmpresa> &lineas, bool imagenes = true);
+
+// The framed box at the right of a page header with "FECHA:" and "Nº:" and the document's
+// `fecha` and `numero` from the first row of `cabecera`. Named: rectFecha, lblFecha, lblNumero.
+void anadirFechaYNumero(Banda &b, const TablaResultado &cabecera);
