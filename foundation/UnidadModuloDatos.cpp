@@ -167,12 +167,13 @@ Tmd::Tmd()
                                               "guardarbd, caracteristicas FROM documento"));
     tcEntradaSalida.establecerConexion(&bd);
     tcEntradaSalida.establecerSql(
+            // The equipment still in the workshop has no exit technician yet: it shows too.
             QStringLiteral("select es.*, tee.nombre Tercero_Entrada,  "
                            "  tce.Nombre Tecnico_Entrada, tcs.Nombre Tecnico_Salida "
-                           "from entradasalida es, tercero tee, tecnico tce, tecnico tcs "
-                           " where es.codigoterceroentrada=tee.codigo and "
+                           "from entradasalida es join tercero tee on "
+                           " es.codigoterceroentrada=tee.codigo join tecnico tce on "
                            " es.codigotecnicoentrada=tce.codigo "
-                           " and es.codigotecnicosalida=tcs.codigo"));
+                           " left join tecnico tcs on es.codigotecnicosalida=tcs.codigo"));
     tcRegistroFacturacion.establecerConexion(&bd);
     // One column per state, 1 on the rows in it: the footer counts them.
     tcRegistroFacturacion.establecerSql(

@@ -705,7 +705,7 @@ constexpr Columna columnasIncidencia[] = {
 constexpr Columna columnasEntradaSalida[] = {
         clave,
         codigoDe({"codigoterceroentrada", Entero64, 0, false, "Cód. tercero entrada", ""},
-                 EntidadSeleccion::Tercero, "tercero"),
+                 EntidadSeleccion::Cliente, "tercero"),
         {"incidencia", TextoLargo, 0, false, "Incidencia", ""},
         {"fechaentrada", FechaHora, 0, false, "Fecha entrada", ""},
         {"fechasalida", FechaHora, 0, false, "Fecha salida", ""},
@@ -716,7 +716,8 @@ constexpr Columna columnasEntradaSalida[] = {
         {"codigoincidencia", Entero64, 0, false, "Cód. incidencia", ""},
         {"codigoparte", Entero64, 0, false, "Cód. parte", ""},
         {"resolucion", TextoLargo, 0, false, "Resolución", ""},
-        {"codigorecurso", Entero64, 0, false, "Cód. recurso", ""},
+        codigoDe({"codigorecurso", Entero64, 0, false, "Cód. recurso", ""},
+                 EntidadSeleccion::Recurso, "recurso"),
         {"tarea", TextoLargo, 0, false, "Tarea", ""},
         {"equipo", Texto, 150, false, "Equipo", ""},
         codusuarioa,

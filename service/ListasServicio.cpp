@@ -4,6 +4,7 @@
 #include "RegistroEdicion.h"
 #include "RegistroListas.h"
 #include "UnidadGAccion.h"
+#include "UnidadGEntradaSalida.h"
 #include "UnidadGParte.h"
 #include "UnidadGTecnico.h"
 
@@ -32,6 +33,7 @@ void registrarVentanasServicio()
     registrarVistaEdicion(u"TformGTecnico"_s, &fabricar<TformGTecnico>,
                           {EntidadSeleccion::Tecnico});
     registrarVistaEdicion(u"TformGParte"_s, &fabricar<TformGParte>, {EntidadSeleccion::Parte});
+    registrarVistaEdicion(u"TformGEntradaSalida"_s, &fabricar<TformGEntradaSalida>);
 
     // Every work order names six technicians; places nobody fills hold the indeterminate one,
     // so the inner joins list them all.
