@@ -14,18 +14,18 @@ namespace {
 
 using Tipo = SumarioLista::Tipo;
 
-// The user's name for a work order, singular and plural, as the settings give it now.
-QString nombreParte()
-{
-    return leerIniCadena(u"Título ventanas", u"Partes de trabajo", u"Parte de trabajo"_s);
-}
-
+// The user's name for work orders in the plural, as the settings give it now.
 QString nombrePartes()
 {
     return leerIniCadena(u"Título ventanas", u"Partes de trabajo - Plural", u"Partes de trabajo"_s);
 }
 
 } // namespace
+
+QString nombreParte()
+{
+    return leerIniCadena(u"Título ventanas", u"Partes de trabajo", u"Parte de trabajo"_s);
+}
 
 void registrarVentanasServicio()
 {

@@ -111,19 +111,8 @@ TformGEntradaSalida::TformGEntradaSalida(QWidget *parent)
 
 bool TformGEntradaSalida::validar()
 {
-    const auto nombra = [this](const QString &columna, const QString &mensaje) {
-        Campo *c = campo(columna);
-        if (!c || !c->nombre)
-            return true;
-        refrescarNombre(*c);
-        if (!c->nombre->text().isEmpty())
-            return true;
-        mensajes().aviso(mensaje);
-        enfocar(c->editor);
-        return false;
-    };
-    return nombra(u"codigoterceroentrada"_s, u"Debe seleccionar un cliente."_s)
-            && nombra(u"codigotecnicoentrada"_s, u"Debe seleccionar un técnico."_s);
+    return exigirNombre(u"codigoterceroentrada"_s, u"Debe seleccionar un cliente."_s)
+            && exigirNombre(u"codigotecnicoentrada"_s, u"Debe seleccionar un técnico."_s);
 }
 
 void TformGEntradaSalida::bParteClick()

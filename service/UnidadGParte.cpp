@@ -3,6 +3,7 @@
 #include "Configuracion.h"
 #include "EdicionLineas.h"
 #include "EditorCampo.h"
+#include "ListasServicio.h"
 #include "MaquetadorInforme.h"
 #include "Mensajes.h"
 #include "Numeracion.h"
@@ -35,11 +36,6 @@ using Editor = TformGBase::Editor;
 
 constexpr const char *tecnicos[]
         = {"tecnico1", "tecnico2", "tecnico3", "tecnico4", "tecnico5", "tecnico6"};
-
-QString nombreParte()
-{
-    return leerIniCadena(u"Título ventanas", u"Partes de trabajo", u"Parte de trabajo"_s);
-}
 
 TformGSimple::CampoVista campoTecnico(int i)
 {
@@ -165,16 +161,6 @@ DefinicionLineas servicioLineas(const QString &tabla)
             .tablaCabecera = u"partetrabajo"_s,
             .stock = SentidoStock::Ninguno,
             .totalesEnCabecera = false};
-}
-
-// Whether an edit view of class `clase` is open (the incident window of another module).
-bool vistaAbierta(const QString &clase)
-{
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w->isVisible() && QString::fromLatin1(w->metaObject()->className()) == clase)
-            return true;
-    }
-    return false;
 }
 
 } // namespace
@@ -348,26 +334,13 @@ void TformGParte::actualizarIncidencia()
 {
     // Never a second incident window over one already open beneath this one.
     bIncidencia->setEnabled(modo() != Modo::Zoom && hayVistaEdicion(u"TformGIncidencia"_s)
-                            && !vistaAbierta(u"TformGIncidencia"_s));
-}
-
-bool TformGParte::comprobarCodigo(const QString &columna, const QString &mensaje)
-{
-    Campo *c = campo(columna);
-    if (!c || !c->nombre)
-        return true;
-    refrescarNombre(*c);
-    if (!c->nombre->text().isEmpty())
-        return true;
-    mensajes().aviso(mensaje);
-    enfocar(c->editor);
-    return false;
+                            && !hayVistaAbierta(u"TformGIncidencia", this));
 }
 
 bool TformGParte::comprobarCabecera()
 {
     for (const char *t : tecnicos) {
-        if (!comprobarCodigo(QString::fromLatin1(t), u"El técnico seleccionado no existe."_s))
+        if (!exigirNombre(QString::fromLatin1(t), u"El técnico seleccionado no existe."_s))
             return false;
     }
     return true;
@@ -375,7 +348,7 @@ bool TformGParte::comprobarCabecera()
 
 bool TformGParte::comprobarDatos()
 {
-    return comprobarCodigo(u"codigocliente"_s, u"El cliente seleccionado no existe."_s)
+    return exigirNombre(u"codigocliente"_s, u"El cliente seleccionado no existe."_s)
             && comprobarCabecera();
 }
 

@@ -157,11 +157,7 @@ private:
 
     const esquema::Columna *descriptor(const QString &columna) const
     {
-        if (!edicion_)
-            return nullptr;
-        const esquema::Tabla *t
-                = esquema::buscarTabla(edicion_->definicion().servicio.tablaLineas.toStdString());
-        return t ? esquema::buscarColumna(*t, columna.toStdString()) : nullptr;
+        return edicion_ ? edicion_->descriptor(columna) : nullptr;
     }
 
     // Whether what the editor holds reads as a value of its column; told when not.
@@ -196,6 +192,7 @@ EdicionLineas::EdicionLineas(PanelLineas &panel, DefinicionEdicionLineas definic
     , definicion_(std::move(definicion))
     , servicio_(conexion, definicion_.servicio)
     , registro_(std::make_unique<Registro>(*definicion_.dataset))
+    , tabla_(esquema::buscarTabla(definicion_.servicio.tablaLineas.toStdString()))
 {
     RejillaDatos *rejilla = panel_.rejilla();
     auto *vista = static_cast<VistaRejilla *>(rejilla->vista());
@@ -306,14 +303,15 @@ qsizetype EdicionLineas::filaEditada() const
     return registro_->estado() == Registro::Estado::Editar ? filaEditada_ : -1;
 }
 
+const esquema::Columna *EdicionLineas::descriptor(const QString &columna) const
+{
+    return tabla_ ? esquema::buscarColumna(*tabla_, columna.toStdString()) : nullptr;
+}
+
 QVariant EdicionLineas::valorEditado(int columna) const
 {
     const QString nombre = nombreColumna(columna);
-    const esquema::Columna *d = nullptr;
-    if (const esquema::Tabla *t
-        = esquema::buscarTabla(definicion_.servicio.tablaLineas.toStdString()))
-        d = esquema::buscarColumna(*t, nombre.toStdString());
-    return d ? registro_->valor(nombre) : QVariant();
+    return descriptor(nombre) ? registro_->valor(nombre) : QVariant();
 }
 
 bool EdicionLineas::editable(int columna) const
@@ -324,8 +322,7 @@ bool EdicionLineas::editable(int columna) const
     if (nombre.isEmpty() || columnasSinEdicion.contains(nombre, Qt::CaseInsensitive)
         || nombre.compare(definicion_.servicio.columnaPadre, Qt::CaseInsensitive) == 0)
         return false;
-    const esquema::Tabla *t = esquema::buscarTabla(definicion_.servicio.tablaLineas.toStdString());
-    return t && esquema::buscarColumna(*t, nombre.toStdString());
+    return descriptor(nombre) != nullptr;
 }
 
 bool EdicionLineas::escribir(int fila, int columna, const QVariant &valor)
@@ -411,10 +408,10 @@ void EdicionLineas::filaCambiada(const QModelIndex &actual, const QModelIndex &a
     const qsizetype f = m.filaDatos(actual.row());
     const qint64 destino = f >= 0 ? panel_.lineas().valor(f, u"codigo").toLongLong() : 0;
     const int columna = actual.column();
-    QTimer::singleShot(0, this, [this, destino, columna] { salirDeFila(destino, false, columna); });
+    QTimer::singleShot(0, this, [this, destino, columna] { salirDeFila(destino, columna); });
 }
 
-void EdicionLineas::salirDeFila(qint64 codigoDestino, bool, int columna)
+void EdicionLineas::salirDeFila(qint64 codigoDestino, int columna)
 {
     if (registro_->estado() == Registro::Estado::Navegar)
         return;

@@ -13,6 +13,10 @@
 #include <vector>
 
 class DatasetTabla;
+namespace esquema {
+struct Columna;
+struct Tabla;
+} // namespace esquema
 class DelegadoEdicionLineas;
 class PanelLineas;
 class QAction;
@@ -116,8 +120,8 @@ private:
     void filaCambiada(const QModelIndex &actual, const QModelIndex &anterior);
     // Puts grid row `fila` into edit (a stored row) unless it already is.
     bool comenzarEdicion(int fila);
-    // Stores the pending row after the cursor left it for grid row `destino`.
-    void salirDeFila(qint64 codigoDestino, bool destinoNuevo, int columna);
+    // Stores the pending row after the cursor left it for the row of `codigoDestino`.
+    void salirDeFila(qint64 codigoDestino, int columna);
     void volverAFilaEditada();
     void irACodigo(qint64 codigo, int columna);
     void recargar(qint64 codigoActual, int columna);
@@ -126,11 +130,14 @@ private:
     QString nombreColumna(int columna) const;
     int primeraColumnaEditable() const;
     const BotonColumnaLinea *boton(const QString &columna) const;
+    // The descriptor of a column of the lines' table; nullptr when it has no such column.
+    const esquema::Columna *descriptor(const QString &columna) const;
 
     PanelLineas &panel_;
     DefinicionEdicionLineas definicion_;
     ServicioLineas servicio_;
     std::unique_ptr<Registro> registro_;
+    const esquema::Tabla *tabla_ = nullptr; // the lines' table descriptor
     qsizetype filaEditada_ = -1;
     qint64 codigoDocumento_ = 0;
     bool soloLectura_ = false;

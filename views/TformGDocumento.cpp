@@ -213,15 +213,7 @@ void TformGDocumento::cargarLineasEnPestanas()
 
 bool TformGDocumento::comprobarTercero()
 {
-    Campo *t = campo(documento_.columnaTercero);
-    if (!t || !t->nombre)
-        return true;
-    refrescarNombre(*t);
-    if (!t->nombre->text().isEmpty())
-        return true;
-    mensajes().aviso(documento_.mensajeTercero);
-    enfocar(t->editor);
-    return false;
+    return exigirNombre(documento_.columnaTercero, documento_.mensajeTercero);
 }
 
 bool TformGDocumento::fechaVacia()

@@ -176,6 +176,26 @@ bool TformGBase::hayVistaAbierta(const QMetaObject &tipo, const TformGBase *exce
     });
 }
 
+bool TformGBase::hayVistaAbierta(QStringView clase, const TformGBase *excepto)
+{
+    return std::any_of(vistasAbiertas().begin(), vistasAbiertas().end(), [&](const TformGBase *v) {
+        return v != excepto && QLatin1StringView(v->metaObject()->className()) == clase;
+    });
+}
+
+bool TformGBase::exigirNombre(const QString &columna, const QString &mensaje)
+{
+    Campo *c = campo(columna);
+    if (!c || !c->nombre)
+        return true;
+    refrescarNombre(*c);
+    if (!c->nombre->text().isEmpty())
+        return true;
+    mensajes().aviso(mensaje);
+    enfocar(c->editor);
+    return false;
+}
+
 void TformGBase::establecerTitulos(const QString &nuevo, const QString &modificar,
                                    const QString &zoom)
 {

@@ -124,6 +124,8 @@ public:
     // Whether a view of class `tipo` (other than `excepto`) is open, so a view never opens a
     // second one of a kind that is already on screen beneath it.
     static bool hayVistaAbierta(const QMetaObject &tipo, const TformGBase *excepto = nullptr);
+    // The same by class name, for a kind another module registers ("TformGIncidencia").
+    static bool hayVistaAbierta(QStringView clase, const TformGBase *excepto = nullptr);
 
     // Binds an editor to a column: focus colouring, keys, shown and taken values, and the
     // column's lookup. The editor must be a child of the view; `tipo` Automatico chooses by
@@ -178,6 +180,9 @@ public:
     void mostrarRegistro();
     // Refreshes the name shown beside a code field.
     void refrescarNombre(Campo &c);
+    // Refreshes the name shown beside the code field of `columna`; when it is empty (the code
+    // names no row), warns `mensaje`, focuses the field and gives false.
+    bool exigirNombre(const QString &columna, const QString &mensaje);
     // Makes the field turn what is typed into capitals as it is typed.
     void escribirEnMayusculas(Campo &c);
     // Gives the focus to `editor`, first bringing to the front the tab page it sits on.
