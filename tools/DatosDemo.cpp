@@ -325,6 +325,42 @@ constexpr ParteDemo partes[] = {
          12 * 60 + 30},
 };
 
+// An equipment entry in the workshop: whose it is, what came in, who took it in and, once
+// returned, who handed it back and what was done.
+struct EntradaDemo
+{
+    int cliente; // index into terceros
+    int tecnicoEntrada; // index into tecnicos
+    int diasAtras;
+    QStringView equipo;
+    QStringView incidencia; // identifies the entry
+    QStringView tarea;
+    int diasEnTaller = -1; // -1: still in the workshop
+    int tecnicoSalida = -1;
+    QStringView resolucion = {};
+};
+
+constexpr EntradaDemo entradas[] = {
+        {1, 0, 21, u"Portátil Nimbo Air 13, n.º de serie NA13-77120",
+         u"No carga la batería y se apaga al desenchufarlo.",
+         u"Comprobar el cargador y la batería; presupuesto si hay que cambiarla.", 4, 0,
+         u"Batería sustituida; ciclo de carga completo comprobado."},
+        {3, 1, 15, u"Impresora multifunción Cierzo MF-450 de recepción",
+         u"Atasca el papel en la bandeja 2 y deja marcas en las copias.",
+         u"Limpiar rodillos y revisar la unidad de fusión.", 2, 2,
+         u"Rodillos de arrastre limpios y fusor ajustado; cien copias de prueba sin atascos."},
+        {4, 2, 8, u"Ordenador de sobremesa Albor Office 5",
+         u"Muy lento al arrancar y mensajes de disco en mal estado.",
+         u"Copia de los datos, cambio de disco por SSD y restauración.", 3, 1,
+         u"Disco cambiado por un SSD de 1 TB y datos restaurados."},
+        {0, 0, 3, u"Portátil del encargado del taller",
+         u"Pantalla en negro tras una actualización del sistema.",
+         u"Recuperar el arranque sin perder los presupuestos guardados."},
+        {5, 1, 1, u"Disco externo Nimbo 2 TB USB-C",
+         u"El disco de las copias no se reconoce en el servidor.",
+         u"Probar el disco en el taller e intentar recuperar la última copia."},
+};
+
 // Plural names of the tables for the summary, in loading order.
 struct Tabla
 {
@@ -349,6 +385,7 @@ constexpr Tabla tablasCargadas[] = {
         {"partetrabajo", u"partes de trabajo"},
         {"partetrabajodetalle", u"tareas de parte"},
         {"partetrabajomaterial", u"materiales de parte"},
+        {"entradasalida", u"entradas de equipos"},
 };
 
 // The tax code with its check character: for a company the digit of the sum of the digits in
@@ -704,6 +741,25 @@ bool DatosDemo::cargarTodo()
                           resto, codigo))
                 return false;
         }
+    }
+
+    // Equipment taken into the workshop: the ones returned carry their exit date, technician
+    // and resolution; the others are still there, as the entry list shows them.
+    for (const EntradaDemo &e : entradas) {
+        const QDateTime entrada
+                = hoy.addDays(-e.diasAtras).startOfDay().addSecs(9 * 3600 + 30 * 60);
+        std::vector<Campo> resto {{"codigoterceroentrada", codigosTercero.at(e.cliente)},
+                                  {"codigotecnicoentrada", codigosTecnico.at(e.tecnicoEntrada)},
+                                  {"fechaentrada", entrada},
+                                  {"equipo", e.equipo.toString()},
+                                  {"tarea", e.tarea.toString()}};
+        if (e.diasEnTaller >= 0) {
+            resto.push_back({"fechasalida", entrada.addDays(e.diasEnTaller).addSecs(8 * 3600)});
+            resto.push_back({"codigotecnicosalida", codigosTecnico.at(e.tecnicoSalida)});
+            resto.push_back({"resolucion", e.resolucion.toString()});
+        }
+        if (!asegurar("entradasalida", {{"incidencia", e.incidencia.toString()}}, resto, codigo))
+            return false;
     }
     return true;
 }

@@ -373,7 +373,7 @@ void TstAdmin::datosDemoDosVeces()
     for (const char *tabla :
          {"tercero", "formapago", "material", "familia", "marca", "modelo", "tecnico", "accion",
           "serie", "departamento", "factura", "facturadetalle", "cobro", "partetrabajo",
-          "partetrabajodetalle", "partetrabajomaterial"})
+          "partetrabajodetalle", "partetrabajomaterial", "entradasalida"})
         QVERIFY2(primera.value(QString::fromLatin1(tabla))
                          > antes.value(QString::fromLatin1(tabla)),
                  tabla);
@@ -466,6 +466,19 @@ void TstAdmin::datosDemoDocumentos()
     QCOMPARE(texto(u"SELECT COUNT(*) FROM partetrabajomaterial m JOIN material a ON a.codigo = "
                    u"m.codigomaterial WHERE m.observacion = a.nombre"_s),
              texto(u"SELECT COUNT(*) FROM partetrabajomaterial"_s));
+
+    // Equipment entries: the returned ones have their exit date after the entry, an exit
+    // technician and a resolution; the others have none of the three.
+    QCOMPARE(texto(u"SELECT COUNT(*) FROM entradasalida WHERE fechasalida > fechaentrada AND "
+                   u"codigotecnicosalida IS NOT NULL AND resolucion <> ''"_s),
+             u"3"_s);
+    QCOMPARE(texto(u"SELECT COUNT(*) FROM entradasalida WHERE fechasalida IS NULL AND "
+                   u"codigotecnicosalida IS NULL AND resolucion IS NULL"_s),
+             u"2"_s);
+    QCOMPARE(texto(u"SELECT COUNT(*) FROM entradasalida e JOIN tercero t ON t.codigo = "
+                   u"e.codigoterceroentrada AND t.tipo = 'Cliente' JOIN tecnico te ON te.codigo "
+                   u"= e.codigotecnicoentrada"_s),
+             u"5"_s);
 }
 
 void TstAdmin::datosDemoCoherentes()
