@@ -363,7 +363,8 @@ bool GeneradorDatos::asegurarPartes(qint64 partes, bool *rellenada)
         || !contar(QStringLiteral("partetrabajodetalle"), tareas)
         || !contar(QStringLiteral("partetrabajomaterial"), materiales))
         return false;
-    if (hay == partes && tareas == lineasParteGrande && materiales == lineasParteGrande)
+    const qint64 lineasEsperadas = lineasParteGrande + lineasParteImpreso;
+    if (hay == partes && tareas == lineasEsperadas && materiales == lineasEsperadas)
         return true;
     qint64 clientes = 0;
     qint64 articulos = 0;
@@ -398,26 +399,71 @@ bool GeneradorDatos::asegurarPartes(qint64 partes, bool *rellenada)
                       .arg(partes);
     if (!conexion_.ejecutar(QString(sql).replace(u"%%"_s, u"%"_s)))
         return fallo(QStringLiteral("No se han podido generar los partes"));
-    const QString lineas = QString::number(lineasParteGrande);
-    const QString parte = QString::number(parteGrande);
-    if (!conexion_.ejecutar(u"INSERT INTO partetrabajodetalle (codigopartetrabajo, codigoequipo, "
-                            u"descripcion, horas) SELECT "_s
-                            + parte
-                            + u", CONCAT('EQ-', seq % 40), CONCAT('Tarea realizada número ', "
-                              u"seq), 0.25 * (1 + seq % 6) FROM seq_1_to_"_s
-                            + lineas))
-        return fallo(QStringLiteral("No se han podido generar las tareas"));
-    if (!conexion_.ejecutar(u"INSERT INTO partetrabajomaterial (codigopartetrabajo, "
-                            u"codigomaterial, numalbaran, observacion, unidades, precio, importe) "
-                            u"SELECT "_s
-                            + parte + u", 1 + seq % "_s + QString::number(articulos)
-                            + u", CONCAT('A-', seq), CONCAT('Material número ', seq), "
-                              u"1 + seq % 3, 2.5 + seq % 40, (1 + seq % 3) * (2.5 + seq % 40) "
-                              u"FROM seq_1_to_"_s
-                            + lineas))
-        return fallo(QStringLiteral("No se han podido generar los materiales"));
+    for (const auto &[parte, cuantas] : {std::pair {parteGrande, lineasParteGrande},
+                                         std::pair {parteImpreso, lineasParteImpreso}}) {
+        const QString codigo = QString::number(parte);
+        const QString lineas = QString::number(cuantas);
+        // Every seventh task has a description long enough to take two lines on paper.
+        if (!conexion_.ejecutar(
+                    u"INSERT INTO partetrabajodetalle (codigopartetrabajo, codigoequipo, "
+                    u"descripcion, horas) SELECT "_s
+                    + codigo
+                    + u", CONCAT('EQ-', seq % 40), CONCAT('Tarea realizada número ', seq, "
+                      u"IF(seq % 7 = 0, ': revisión completa del equipo, limpieza interior, "
+                      u"actualización del sistema y comprobación de las copias de seguridad "
+                      u"del cliente', '')), 0.25 * (1 + seq % 6) FROM seq_1_to_"_s
+                    + lineas))
+            return fallo(QStringLiteral("No se han podido generar las tareas"));
+        if (!conexion_.ejecutar(
+                    u"INSERT INTO partetrabajomaterial (codigopartetrabajo, codigomaterial, "
+                    u"numalbaran, observacion, unidades, precio, importe) SELECT "_s
+                    + codigo + u", 1 + seq % "_s + QString::number(articulos)
+                    + u", CONCAT('A-', seq), CONCAT('Material número ', seq), 1 + seq % 3, "
+                      u"2.5 + seq % 40, (1 + seq % 3) * (2.5 + seq % 40) FROM seq_1_to_"_s
+                    + lineas))
+            return fallo(QStringLiteral("No se han podido generar los materiales"));
+    }
     if (!conexion_.ejecutar(u"ANALYZE TABLE partetrabajo, partetrabajodetalle, "
                             u"partetrabajomaterial, tecnico"_s))
+        return fallo(QStringLiteral("No se han podido analizar las tablas"));
+    if (rellenada)
+        *rellenada = true;
+    return true;
+}
+
+bool GeneradorDatos::asegurarEntradas(qint64 entradas, bool *rellenada)
+{
+    if (rellenada)
+        *rellenada = false;
+    qint64 hay = 0;
+    if (!contar(QStringLiteral("entradasalida"), hay))
+        return false;
+    if (hay == entradas)
+        return true;
+    qint64 clientes = 0;
+    if (!contar(QStringLiteral("tercero"), clientes))
+        return false;
+    if (clientes == 0)
+        return fallo(QStringLiteral("Faltan los clientes de las entradas"));
+    if (!conexion_.ejecutar(u"TRUNCATE TABLE entradasalida"_s))
+        return fallo(QStringLiteral("No se ha podido vaciar entradasalida"));
+    // Technicians 2 to 20 (1 is the indeterminate one); one entry in three still in the
+    // workshop, the others returned one to ten days later.
+    if (!conexion_.ejecutar(
+                u"INSERT INTO entradasalida (codigo, codigoterceroentrada, incidencia, "
+                u"fechaentrada, fechasalida, codigotecnicoentrada, codigotecnicosalida, "
+                u"resolucion, tarea, equipo) SELECT seq, 1 + seq % "_s
+                + QString::number(clientes)
+                + u", CONCAT('Incidencia del equipo ', seq, ': no arranca o va lento'), "
+                  u"TIMESTAMP '2020-01-01 09:00:00' + INTERVAL (seq % 2500) DAY, "
+                  u"IF(seq % 3 = 0, NULL, TIMESTAMP '2020-01-01 17:00:00' + INTERVAL "
+                  u"(seq % 2500 + 1 + seq % 10) DAY), 2 + seq % 19, "
+                  u"IF(seq % 3 = 0, NULL, 2 + (seq * 7) % 19), "
+                  u"IF(seq % 3 = 0, NULL, CONCAT('Reparado y probado: ', seq)), "
+                  u"'Diagnóstico y presupuesto', CONCAT('Equipo ', seq % 500) FROM seq_1_to_"_s
+                + QString::number(entradas)))
+        return fallo(QStringLiteral("No se han podido generar las entradas"));
+    if (!conexion_.ejecutar(u"ANALYZE TABLE entradasalida"_s))
         return fallo(QStringLiteral("No se han podido analizar las tablas"));
     if (rellenada)
         *rellenada = true;

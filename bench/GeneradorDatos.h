@@ -43,12 +43,21 @@ public:
     [[nodiscard]] bool asegurarArticulos(qint64 articulos, bool *rellenada = nullptr);
 
     // Work orders: `partes` generated ones (customers and twenty technicians spread over the
-    // six places), the first with 2,000 task lines and 2,000 material lines; call after
-    // asegurarArticulos(). `*rellenada` tells whether they were generated.
+    // six places), the first with 2,000 task lines and 2,000 material lines, the second (the
+    // printed one) with 500 of each; call after asegurarArticulos(). `*rellenada` tells whether
+    // they were generated.
     [[nodiscard]] bool asegurarPartes(qint64 partes, bool *rellenada = nullptr);
     // The work order with 2,000 lines in each grid.
     static constexpr qint64 parteGrande = 1;
     static constexpr qint64 lineasParteGrande = 2000;
+    // The work order printed as a delivery note: 500 tasks and 500 materials.
+    static constexpr qint64 parteImpreso = 2;
+    static constexpr qint64 lineasParteImpreso = 500;
+
+    // Equipment entries: `entradas` generated ones over the customers and the twenty
+    // technicians, one in three still in the workshop (no exit date nor technician); call after
+    // asegurarPartes(). `*rellenada` tells whether they were generated.
+    [[nodiscard]] bool asegurarEntradas(qint64 entradas, bool *rellenada = nullptr);
 
     // Message for the user after a failure.
     const QString &error() const { return error_; }

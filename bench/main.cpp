@@ -5,6 +5,7 @@
 #include "DefinicionSeleccion.h"
 #include "GeneradorDatos.h"
 #include "InformeFactura.h"
+#include "InformeParte.h"
 #include "MaquetadorInforme.h"
 #include "Medicion.h"
 #include "MedicionRejilla.h"
@@ -263,6 +264,53 @@ bool medirFacturaGrande(const ParametrosConexion &parametros, ClienteC &cliente,
     return true;
 }
 
+// A list as its window opens it (the statement into the store, the grid's model over it with
+// its footer) next to the C client on the same statement, `rondas` times each; the medians in
+// milliseconds. False with `error` set, also when a reader does not get `filas` rows.
+bool medirLista(Conexion &conexion, ClienteC &cliente, const QString &sentencia,
+                const std::vector<SumarioLista> &sumario, qint64 filas, int rondas,
+                double &programa, double &clienteC, QString &error)
+{
+    const QByteArray sentenciaC = sentencia.toUtf8();
+    std::vector<double> tiempos[2];
+    for (int r = 0; r < rondas; ++r) {
+        for (int l = 0; l < 2; ++l) {
+            qint64 leidas = 0;
+            const auto inicio = Medicion::Reloj::now();
+            if (l == 0) {
+                auto tabla = std::make_unique<TablaResultado>();
+                auto modelo = std::make_unique<ModeloLista>();
+                if (!conexion.consultar(sentencia, *tabla)) {
+                    error = QStringLiteral("La lista ha fallado: ") + conexion.ultimoError().texto;
+                    return false;
+                }
+                modelo->establecerDatos(tabla.get(), {});
+                modelo->establecerSumario(sumario);
+                leidas = modelo->rowCount();
+                tiempos[l].push_back(Medicion::milisegundosDesde(inicio));
+                modelo.reset();
+            } else {
+                TablaNativa nativa;
+                if (!cliente.leerTexto(sentenciaC, false, nativa)) {
+                    error = QStringLiteral("El cliente C ha fallado: ") + cliente.error();
+                    return false;
+                }
+                leidas = static_cast<qint64>(nativa.filas());
+                tiempos[l].push_back(Medicion::milisegundosDesde(inicio));
+            }
+            if (leidas != filas) {
+                error = QStringLiteral("Se han leído ") + QString::number(leidas)
+                        + QStringLiteral(" filas de la lista en lugar de ")
+                        + QString::number(filas);
+                return false;
+            }
+        }
+    }
+    programa = Medicion::mediana(tiempos[0]);
+    clienteC = Medicion::mediana(tiempos[1]);
+    return true;
+}
+
 // The work-order list as its window opens it (the statement with its six technician joins
 // into the store, the grid's model over it) next to the C client on the same statement; then
 // the work order with 2,000 tasks and 2,000 materials, its two grids read as its window reads
@@ -270,8 +318,6 @@ bool medirFacturaGrande(const ParametrosConexion &parametros, ClienteC &cliente,
 bool medirPartes(Conexion &conexion, ClienteC &cliente, int repeticiones, qint64 partes,
                  QString &error)
 {
-    const QString sentencia = md().tcParte.sql();
-    const QByteArray sentenciaC = sentencia.toUtf8();
     const DefinicionDocumento documento = TformGParte::definicionDocumento();
     std::vector<std::unique_ptr<PanelLineas>> rejillas;
     std::vector<QByteArray> lineasC;
@@ -287,27 +333,21 @@ bool medirPartes(Conexion &conexion, ClienteC &cliente, int repeticiones, qint64
             return false;
         }
     }
-    enum Lector { Lista, ListaC, Rejillas, RejillasC, NumLectores };
+    const int rondas = std::max(3, repeticiones);
+    double lista = 0;
+    double listaC = 0;
+    if (!medirLista(conexion, cliente, md().tcParte.sql(),
+                    {{QStringLiteral("codigo"), SumarioLista::Tipo::Cuenta},
+                     {QStringLiteral("totalhoras")}},
+                    partes, rondas, lista, listaC, error))
+        return false;
+    enum Lector { Rejillas, RejillasC, NumLectores };
     std::vector<double> tiempos[NumLectores];
-    for (int r = 0; r < std::max(3, repeticiones); ++r) {
+    for (int r = 0; r < rondas; ++r) {
         for (int l = 0; l < NumLectores; ++l) {
             qint64 leidas = 0;
             const auto inicio = Medicion::Reloj::now();
-            if (l == Lista) {
-                auto tabla = std::make_unique<TablaResultado>();
-                auto modelo = std::make_unique<ModeloLista>();
-                if (!conexion.consultar(sentencia, *tabla)) {
-                    error = QStringLiteral("La lista de partes ha fallado: ")
-                            + conexion.ultimoError().texto;
-                    return false;
-                }
-                modelo->establecerDatos(tabla.get(), {});
-                modelo->establecerSumario({{QStringLiteral("codigo"), SumarioLista::Tipo::Cuenta},
-                                           {QStringLiteral("totalhoras")}});
-                leidas = modelo->rowCount();
-                tiempos[l].push_back(Medicion::milisegundosDesde(inicio));
-                modelo.reset();
-            } else if (l == Rejillas) {
+            if (l == Rejillas) {
                 for (auto &p : rejillas) {
                     if (!p->cargar(GeneradorDatos::parteGrande)) {
                         error = QStringLiteral("Las líneas del parte no se han podido leer");
@@ -315,11 +355,8 @@ bool medirPartes(Conexion &conexion, ClienteC &cliente, int repeticiones, qint64
                     }
                     leidas += p->rejilla()->modelo().rowCount();
                 }
-                tiempos[l].push_back(Medicion::milisegundosDesde(inicio));
             } else {
-                const std::vector<QByteArray> sentencias
-                        = l == ListaC ? std::vector<QByteArray> {sentenciaC} : lineasC;
-                for (const QByteArray &s : sentencias) {
+                for (const QByteArray &s : lineasC) {
                     TablaNativa nativa;
                     if (!cliente.leerTexto(s, false, nativa)) {
                         error = QStringLiteral("El cliente C ha fallado: ") + cliente.error();
@@ -327,20 +364,16 @@ bool medirPartes(Conexion &conexion, ClienteC &cliente, int repeticiones, qint64
                     }
                     leidas += static_cast<qint64>(nativa.filas());
                 }
-                tiempos[l].push_back(Medicion::milisegundosDesde(inicio));
             }
-            const qint64 esperadas
-                    = l == Lista || l == ListaC ? partes : 2 * GeneradorDatos::lineasParteGrande;
-            if (leidas != esperadas) {
+            tiempos[l].push_back(Medicion::milisegundosDesde(inicio));
+            if (leidas != 2 * GeneradorDatos::lineasParteGrande) {
                 error = QStringLiteral("Se han leído ") + QString::number(leidas)
-                        + QStringLiteral(" filas de partes en lugar de ")
-                        + QString::number(esperadas);
+                        + QStringLiteral(" líneas del parte en lugar de ")
+                        + QString::number(2 * GeneradorDatos::lineasParteGrande);
                 return false;
             }
         }
     }
-    const double lista = Medicion::mediana(tiempos[Lista]);
-    const double listaC = Medicion::mediana(tiempos[ListaC]);
     const double lineas = Medicion::mediana(tiempos[Rejillas]);
     const double lineasCliente = Medicion::mediana(tiempos[RejillasC]);
     salida() << "partes: " << partes << Qt::endl;
@@ -350,6 +383,86 @@ bool medirPartes(Conexion &conexion, ClienteC &cliente, int repeticiones, qint64
     cifra("rejillas_parte_2x2000_ms", lineas, 2);
     cifra("rejillas_parte_cliente_c_ms", lineasCliente, 2);
     cifra("relacion_rejillas_parte_cliente_c", lineasCliente > 0 ? lineas / lineasCliente : 0, 2);
+    return true;
+}
+
+// The delivery note of the work order with 500 tasks and 500 materials as its print button
+// prepares it: its three statements read into the report's tables, next to the C client
+// reading the same rows, and then laid out (both passes, no painting) as the preview gets it.
+bool medirAlbaran(Conexion &conexion, ClienteC &cliente, int repeticiones, QString &error)
+{
+    const qint64 codigo = GeneradorDatos::parteImpreso;
+    std::vector<QByteArray> sentenciasC;
+    for (const QString &s : sentenciasInformeParte())
+        sentenciasC.push_back(
+                QString(s).replace(QStringLiteral(":pCodigo"), QString::number(codigo)).toUtf8());
+    const qint64 esperadas = 1 + 2 * GeneradorDatos::lineasParteImpreso;
+    enum Lector { Programa, ClienteLector, NumLectores };
+    std::vector<double> tiempos[NumLectores];
+    DatosInformeParte datos;
+    for (int r = 0; r < std::max(20, repeticiones * 4); ++r) {
+        for (int l = 0; l < NumLectores; ++l) {
+            qint64 leidas = 0;
+            const auto inicio = Medicion::Reloj::now();
+            if (l == Programa) {
+                datos = {};
+                if (const ErrorBD e = leerDatosInformeParte(conexion, codigo, datos); e.hay()) {
+                    error = QStringLiteral("El parte no se ha podido leer para imprimirlo: ")
+                            + e.texto;
+                    return false;
+                }
+                leidas = datos.cabecera.filas() + datos.tareas.filas() + datos.materiales.filas();
+            } else {
+                for (const QByteArray &s : sentenciasC) {
+                    TablaNativa nativa;
+                    if (!cliente.leerTexto(s, false, nativa)) {
+                        error = QStringLiteral("El cliente C ha fallado: ") + cliente.error();
+                        return false;
+                    }
+                    leidas += static_cast<qint64>(nativa.filas());
+                }
+            }
+            tiempos[l].push_back(Medicion::milisegundosDesde(inicio));
+            if (leidas != esperadas) {
+                error = QStringLiteral("El parte impreso tiene ") + QString::number(leidas)
+                        + QStringLiteral(" filas en lugar de ") + QString::number(esperadas);
+                return false;
+            }
+        }
+    }
+    std::vector<double> maquetar;
+    qsizetype paginas = 0;
+    for (int r = 0; r < std::max(5, repeticiones); ++r) {
+        const auto inicio = Medicion::Reloj::now();
+        const ModeloPaginas modelo = maquetarInforme(
+                informeParte(TipoInformeParte::Albaran, datos, datosConfiguracion()));
+        maquetar.push_back(Medicion::milisegundosDesde(inicio));
+        paginas = modelo.numeroPaginas();
+    }
+    const double programa = Medicion::mediana(tiempos[Programa]);
+    const double clienteC = Medicion::mediana(tiempos[ClienteLector]);
+    salida() << "lineas_albaran: " << 2 * GeneradorDatos::lineasParteImpreso << Qt::endl;
+    cifra("leer_albaran_ms", programa, 2);
+    cifra("leer_albaran_cliente_c_ms", clienteC, 2);
+    cifra("relacion_leer_albaran_cliente_c", clienteC > 0 ? programa / clienteC : 0, 2);
+    salida() << "paginas_albaran: " << paginas << Qt::endl;
+    cifra("maquetar_albaran_1000_lineas_ms", Medicion::mediana(maquetar), 1);
+    return true;
+}
+
+// The equipment-entry list as its window opens it, next to the C client.
+bool medirEntradas(Conexion &conexion, ClienteC &cliente, int repeticiones, qint64 entradas,
+                   QString &error)
+{
+    double lista = 0;
+    double listaC = 0;
+    if (!medirLista(conexion, cliente, md().tcEntradaSalida.sql(), {}, entradas,
+                    std::max(3, repeticiones), lista, listaC, error))
+        return false;
+    salida() << "entradas: " << entradas << Qt::endl;
+    cifra("abrir_lista_entradas_ms", lista, 1);
+    cifra("lista_entradas_cliente_c_ms", listaC, 1);
+    cifra("relacion_lista_entradas_cliente_c", listaC > 0 ? lista / listaC : 0, 2);
     return true;
 }
 
@@ -643,6 +756,16 @@ int main(int argc, char *argv[])
     if (partesGenerados)
         avisos() << "Generados " << opciones.filas << " partes de trabajo" << Qt::endl;
     if (!medirPartes(conexion, cliente, opciones.repeticiones, opciones.filas, error))
+        return fracaso(error);
+    if (!medirAlbaran(conexion, cliente, opciones.repeticiones, error))
+        return fracaso(error);
+
+    bool entradasGeneradas = false;
+    if (!generador.asegurarEntradas(opciones.filas, &entradasGeneradas))
+        return fracaso(generador.error());
+    if (entradasGeneradas)
+        avisos() << "Generadas " << opciones.filas << " entradas de equipos" << Qt::endl;
+    if (!medirEntradas(conexion, cliente, opciones.repeticiones, opciones.filas, error))
         return fracaso(error);
     return 0;
 }

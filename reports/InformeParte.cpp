@@ -258,20 +258,26 @@ QString nombreDocumentoParte(TipoInformeParte tipo, const QString &numero)
     return (tipo == TipoInformeParte::Parte ? u"Parte de trabajo "_s : u"Albarán "_s) + numero;
 }
 
+const std::array<QString, 3> &sentenciasInformeParte()
+{
+    static const std::array<QString, 3> sentencias {
+            // A left join: a work order whose customer is gone still prints its date, number
+            // and hours.
+            u"select f.*, c.nombre Cliente from partetrabajo f left join tercero c on "
+            "f.codigocliente = c.codigo where f.codigo = :pCodigo"_s,
+            u"select fd.* from partetrabajodetalle fd where fd.codigopartetrabajo = :pCodigo"_s,
+            u"select fd.*, ma.nombre Material from partetrabajomaterial fd left join material ma "
+            "on fd.codigomaterial = ma.codigo where fd.codigopartetrabajo = :pCodigo"_s};
+    return sentencias;
+}
+
 ErrorBD leerDatosInformeParte(Conexion &conexion, qint64 codigo, DatosInformeParte &datos)
 {
     const Parametros p {{u"pCodigo"_s, codigo}};
-    // A left join: a work order whose customer is gone still prints its date, number and hours.
-    if (!conexion.consultar(u"select f.*, c.nombre Cliente from partetrabajo f left join tercero "
-                            "c on f.codigocliente = c.codigo where f.codigo = :pCodigo"_s,
-                            p, datos.cabecera)
-        || !conexion.consultar(u"select fd.* from partetrabajodetalle fd where "
-                               "fd.codigopartetrabajo = :pCodigo"_s,
-                               p, datos.tareas)
-        || !conexion.consultar(u"select fd.*, ma.nombre Material from partetrabajomaterial fd "
-                               "left join material ma on fd.codigomaterial = ma.codigo where "
-                               "fd.codigopartetrabajo = :pCodigo"_s,
-                               p, datos.materiales))
+    const auto &sentencias = sentenciasInformeParte();
+    if (!conexion.consultar(sentencias[0], p, datos.cabecera)
+        || !conexion.consultar(sentencias[1], p, datos.tareas)
+        || !conexion.consultar(sentencias[2], p, datos.materiales))
         return conexion.ultimoError();
     return {};
 }

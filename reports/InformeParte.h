@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <array>
+
 class Conexion;
 struct DatosConfiguracion;
 
@@ -30,6 +32,10 @@ struct DatosInformeParte
     TablaResultado tareas;
     TablaResultado materiales; // with the article's name (Material)
 };
+
+// The three statements behind a printed work order, with the work order's code as :pCodigo:
+// header, tasks, materials.
+[[nodiscard]] const std::array<QString, 3> &sentenciasInformeParte();
 
 // Reads the three result tables of the work order `codigo` on `conexion`: the header with its
 // customer (a missing customer prints empty, the rest of the header still prints), the tasks,
