@@ -59,6 +59,20 @@ int tamanoDe(const esquema::Columna *d)
     return d ? d->tamano : 0;
 }
 
+// A date field that Tab and Shift+Tab leave at once, empty or not, as every other field does:
+// the day, month and year are typed in a row or reached with the arrow keys.
+class CampoFecha : public QDateTimeEdit
+{
+public:
+    using QDateTimeEdit::QDateTimeEdit;
+
+protected:
+    bool focusNextPrevChild(bool siguiente) override
+    {
+        return QWidget::focusNextPrevChild(siguiente);
+    }
+};
+
 // The month of a date picker's popup with a "Hoy" button under it that picks today's date and
 // closes the popup, as a click on a day does. An empty date opens on today's month.
 class CalendarioConHoy : public QCalendarWidget
@@ -435,7 +449,7 @@ std::unique_ptr<EditorCampo> EditorCampo::crear(TipoEditor tipo, const esquema::
     }
     case TipoEditor::Fecha:
     case TipoEditor::FechaHora: {
-        auto *e = new QDateTimeEdit(padre);
+        auto *e = new CampoFecha(padre);
         e->setDisplayFormat(tipo == TipoEditor::Fecha ? QStringLiteral("dd/MM/yyyy")
                                                       : QStringLiteral("dd/MM/yyyy HH:mm:ss"));
         e->setCalendarPopup(true);

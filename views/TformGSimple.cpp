@@ -223,6 +223,11 @@ TformGSimple::TformGSimple(const DatasetTabla &dataset, const Definicion &d, QWi
         pestanas_ = new QTabWidget(this);
         pestanas_->setObjectName(QStringLiteral("pgcPestanas"));
         for (const Pagina &p : paginas) {
+            // The fields on no page sit above the pages, not on a page without caption.
+            if (p.nombre.isEmpty()) {
+                colocarBloques(contenido(), p);
+                continue;
+            }
             auto *hoja = new QWidget(pestanas_);
             auto *capa = new QVBoxLayout(hoja);
             colocarBloques(capa, p);

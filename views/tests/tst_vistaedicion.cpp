@@ -211,6 +211,8 @@ private Q_SLOTS:
     void punto();
     void intro_data();
     void intro();
+    void tabuladorDejaFecha_data();
+    void tabuladorDejaFecha();
     void flechaEnLista();
     void colorFoco();
     void vistaAbiertaPorClase();
@@ -535,6 +537,33 @@ void TstVistaEdicion::intro()
     QCOMPARE(QApplication::focusWidget()->objectName(), hasta);
     QCOMPARE(vista.findChild<QPlainTextEdit *>(u"nombre"_s)->toPlainText(), QString());
     QVERIFY(vista.isVisible());
+}
+
+void TstVistaEdicion::tabuladorDejaFecha_data()
+{
+    QTest::addColumn<bool>("vacia");
+    QTest::newRow("vacía") << true;
+    QTest::newRow("con fecha") << false;
+}
+
+// Tab leaves a date field at once, forwards and backwards, whether it holds a date or not.
+void TstVistaEdicion::tabuladorDejaFecha()
+{
+    QFETCH(bool, vacia);
+    abrir("nuevo");
+    VistaNota vista;
+    vista.preparar(apertura);
+    mostrar(vista);
+    auto *fecha = vista.findChild<QDateTimeEdit *>(u"fechaalta"_s);
+    if (!vacia)
+        fecha->setDateTime(QDateTime(QDate(2026, 12, 13), QTime(9, 30)));
+    const QDateTime antes = fecha->dateTime();
+    QCOMPARE(QApplication::focusWidget(), fecha);
+    QTest::keyClick(fecha, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), u"asunto"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), fecha);
+    QCOMPARE(fecha->dateTime(), antes);
 }
 
 void TstVistaEdicion::flechaEnLista()
