@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -60,7 +61,9 @@ int tamanoDe(const esquema::Columna *d)
 }
 
 // A date field that Tab and Shift+Tab leave at once, empty or not, as every other field does:
-// the day, month and year are typed in a row or reached with the arrow keys.
+// the day, month and year are typed in a row or reached with the arrow keys. A digit typed into
+// an empty field starts a date there (today's, its day being typed over) instead of being
+// shown as loose text and dropped on leaving.
 class CampoFecha : public QDateTimeEdit
 {
 public:
@@ -70,6 +73,16 @@ protected:
     bool focusNextPrevChild(bool siguiente) override
     {
         return QWidget::focusNextPrevChild(siguiente);
+    }
+
+    void keyPressEvent(QKeyEvent *evento) override
+    {
+        if (!isReadOnly() && date() <= minimumDate() && evento->text().size() == 1
+            && evento->text().at(0).isDigit()) {
+            setDateTime(QDateTime(QDate::currentDate(), QTime(0, 0)));
+            setSelectedSection(QDateTimeEdit::DaySection);
+        }
+        QDateTimeEdit::keyPressEvent(evento);
     }
 };
 

@@ -211,6 +211,7 @@ private Q_SLOTS:
     void punto();
     void intro_data();
     void intro();
+    void fechaTecleadaEnCampoVacio();
     void tabuladorDejaFecha_data();
     void tabuladorDejaFecha();
     void flechaEnLista();
@@ -537,6 +538,26 @@ void TstVistaEdicion::intro()
     QCOMPARE(QApplication::focusWidget()->objectName(), hasta);
     QCOMPARE(vista.findChild<QPlainTextEdit *>(u"nombre"_s)->toPlainText(), QString());
     QVERIFY(vista.isVisible());
+}
+
+// A date typed digit after digit into an empty date field is the date stored.
+void TstVistaEdicion::fechaTecleadaEnCampoVacio()
+{
+    abrir("nuevo");
+    VistaNota vista;
+    vista.preparar(apertura);
+    mostrar(vista);
+    auto *fecha = vista.findChild<QDateTimeEdit *>(u"fechaalta"_s);
+    QCOMPARE(QApplication::focusWidget(), fecha);
+    QTest::keyClicks(fecha, u"03022025"_s);
+    QTest::keyClick(fecha, Qt::Key_Tab);
+    QCOMPARE(fecha->date(), QDate(2025, 2, 3));
+    vista.findChild<QLineEdit *>(u"asunto"_s)->setText(u"Llamar"_s);
+    vista.findChild<QPlainTextEdit *>(u"nombre"_s)->setPlainText(u"A Luis"_s);
+    QVERIFY(vista.BAceptarClick());
+    auto r = md().tNota.crearRegistro();
+    QVERIFY(r->locate(vista.registro().codigo()));
+    QCOMPARE(r->valor(u"fechaalta").toDateTime().date(), QDate(2025, 2, 3));
 }
 
 void TstVistaEdicion::tabuladorDejaFecha_data()
