@@ -343,6 +343,12 @@ QString formatearFechaHora(const QDateTime &momento)
     return momento.isValid() ? momento.toString(u"dd/MM/yyyy hh:mm:ss") : QString();
 }
 
+QString formatearMomento(const QDateTime &momento)
+{
+    return momento.isValid() && momento.time() == QTime(0, 0) ? formatearFecha(momento.date())
+                                                              : formatearFechaHora(momento);
+}
+
 QString textoCodigoPostal(const QString &cp)
 {
     const QString t = cp.trimmed();

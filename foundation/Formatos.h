@@ -56,6 +56,9 @@
 [[nodiscard]] QString formatearHora(QTime hora);
 // "dd/MM/yyyy hh:mm:ss"; "" for an invalid moment.
 [[nodiscard]] QString formatearFechaHora(const QDateTime &momento);
+// A moment as the lists show it: "dd/MM/yyyy" at midnight, else "dd/MM/yyyy hh:mm:ss"; "" for
+// an invalid moment.
+[[nodiscard]] QString formatearMomento(const QDateTime &momento);
 
 // A postcode as it is written, five digits with its leading zeros ("8001" gives "08001"); a
 // text that is not a whole number is left as it is, "" stays "".

@@ -357,14 +357,6 @@ bool TformGParte::validar()
     return comprobarDatos();
 }
 
-void TformGParte::ponerEnCampo(const QString &columna, const QVariant &valor)
-{
-    if (Campo *c = campo(columna)) {
-        c->control->poner(valor);
-        c->control->alSalir();
-    }
-}
-
 bool TformGParte::prepararCabecera()
 {
     if (!numeroParteVacio(registro().valor(u"numero"))) {

@@ -73,7 +73,6 @@ private:
     // The pending lines and the header (when it is being inserted or edited) in one
     // transaction; on any refusal everything is as it was, told, focus on "Fecha".
     bool guardarTodo(bool numerar = true);
-    void ponerEnCampo(const QString &columna, const QVariant &valor);
     // Forgets a number this window drew when the header that took it was refused.
     void olvidarNumeroSorteado();
     void actualizarIncidencia();

@@ -963,9 +963,7 @@ QString ModeloLista::textoCelda(qsizetype filaDatos, int columna) const
         QString t = textoMomento(col.entero(filaDatos));
         if (!t.isEmpty())
             return t;
-        const QDateTime momento = col.fechaHora(filaDatos);
-        return momento.time() == QTime(0, 0) ? formatearFecha(momento.date())
-                                             : formatearFechaHora(momento);
+        return formatearMomento(col.fechaHora(filaDatos));
     }
     case TipoDato::Binario:
         return u"(binario)"_s;
@@ -999,9 +997,7 @@ QString ModeloLista::textoValor(const QVariant &valor, int columna) const
     case TipoDato::Hora:
         return formatearHora(valor.toTime());
     case TipoDato::FechaHora: {
-        const QDateTime momento = valor.toDateTime();
-        return momento.time() == QTime(0, 0) ? formatearFecha(momento.date())
-                                             : formatearFechaHora(momento);
+        return formatearMomento(valor.toDateTime());
     }
     case TipoDato::Binario:
         return u"(binario)"_s;

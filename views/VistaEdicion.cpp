@@ -550,8 +550,26 @@ bool TformGBase::BAceptarClick()
             enfocar(foco);
         return false;
     }
+    if (!trasGuardar())
+        return false;
     accept();
     return true;
+}
+
+void TformGBase::empezarNuevo()
+{
+    modo_ = Modo::Nuevo;
+    codigoRegistro_ = 0;
+    FormCreate();
+    FormShow();
+}
+
+void TformGBase::ponerEnCampo(const QString &columna, const QVariant &valor)
+{
+    if (Campo *c = campo(columna)) {
+        c->control->poner(valor);
+        c->control->alSalir();
+    }
 }
 
 bool TformGBase::guardarRegistro()

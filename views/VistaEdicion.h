@@ -187,6 +187,9 @@ public:
     void escribirEnMayusculas(Campo &c);
     // Gives the focus to `editor`, first bringing to the front the tab page it sits on.
     void enfocar(QWidget *editor);
+    // Shows `valor` in the field of `columna` as if typed there; the record takes it when the
+    // view stores. The field's own rules do not run.
+    void ponerEnCampo(const QString &columna, const QVariant &valor);
     // Runs the field's "+" action: its own one, or the lookup of its entity, writing the
     // chosen code into the field. Nothing in mode "zoom".
     void seleccionarCodigo(Campo &c);
@@ -208,6 +211,12 @@ protected:
     // Stores the record; false keeps the view open (the user has been told). A kind whose row
     // goes with other changes in one transaction stores it its own way.
     virtual bool guardarRegistro();
+    // After the row is stored: true closes the view; false keeps it open (the kind has, say,
+    // started another new row with empezarNuevo()).
+    virtual bool trasGuardar() { return true; }
+    // Starts a new row in this same view, as if it had just opened in mode "nuevo": defaults,
+    // titles, buttons and the first field's focus.
+    void empezarNuevo();
 
     bool eventFilter(QObject *objeto, QEvent *evento) override;
     void keyPressEvent(QKeyEvent *evento) override;

@@ -7,11 +7,14 @@
 #include "RegistroEdicion.h"
 #include "UnidadModuloDatos.h"
 #include "UnidadSeleccion.h"
+#include "UnidadSeleccionMultipleEmail.h"
 
 #include <QAction>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QStyle>
@@ -57,6 +60,8 @@ private Q_SLOTS:
     void anchoEnCaracteres_data();
     void anchoEnCaracteres();
     void todosLosPartes();
+    void seleccionMultipleEmail_data();
+    void seleccionMultipleEmail();
 
 private:
     void ejecutar(const QString &sql);
@@ -716,4 +721,48 @@ void TestSeleccion::anchoEnCaracteres()
 }
 
 QTEST_MAIN(TestSeleccion)
+void TestSeleccion::seleccionMultipleEmail_data()
+{
+    QTest::addColumn<QList<int>>("marcadas");
+    QTest::addColumn<QString>("boton"); // "" closes the window
+    QTest::addColumn<QString>("esperado");
+    QTest::newRow("segunda y cuarta") << QList<int> {1, 3} << QStringLiteral("bSeleccionar")
+                                      << QStringLiteral("b@x.es;d@x.es");
+    QTest::newRow("ninguna") << QList<int> {} << QStringLiteral("bSeleccionar") << QString();
+    QTest::newRow("cancelar") << QList<int> {0, 1} << QStringLiteral("bCancelar") << QString();
+    QTest::newRow("cerrar") << QList<int> {2} << QString() << QString();
+}
+
+// The ticked addresses in list order joined by ";"; nothing when none is ticked, when
+// cancelled or closed, whatever an earlier lookup left.
+void TestSeleccion::seleccionMultipleEmail()
+{
+    QFETCH(QList<int>, marcadas);
+    QFETCH(QString, boton);
+    QFETCH(QString, esperado);
+    navegacion().nombreSeleccionado = QStringLiteral("de antes");
+    TformSeleccionMultipleEmail ventana;
+    for (const char *d : {"a@x.es", "b@x.es", "c@x.es", "d@x.es"})
+        ventana.anadirDireccion(QString::fromLatin1(d));
+    ventana.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+    QCOMPARE(ventana.windowTitle(), QStringLiteral("Selección de dirección de correo electrónico"));
+    // Ticked from the keyboard, as a user would: down to the row, space.
+    QListWidget *lista = ventana.lista();
+    for (const int i : marcadas) {
+        lista->setCurrentRow(i);
+        QTest::keyClick(lista, Qt::Key_Space);
+    }
+    int marcadasAhora = 0;
+    for (int i = 0; i < lista->count(); ++i)
+        marcadasAhora += lista->item(i)->checkState() == Qt::Checked;
+    QCOMPARE(marcadasAhora, marcadas.size());
+    if (boton.isEmpty())
+        ventana.close();
+    else
+        ventana.findChild<QPushButton *>(boton)->click();
+    QVERIFY(!ventana.isVisible());
+    QCOMPARE(navegacion().nombreSeleccionado, esperado);
+}
+
 #include "tst_seleccion.moc"
