@@ -9,7 +9,7 @@ paquetes=(
   libmariadb-dev mariadb-server mariadb-client libcrypt-dev
   libxlsxwriter-dev libcurl4-openssl-dev libqrencode-dev libxml2-utils
   fonts-liberation2 xvfb xauth x11-utils imagemagick poppler-utils zbar-tools
-  xdg-utils locales unzip python3 openssl
+  xdg-utils locales unzip python3 python3-aiosmtpd openssl
 )
 
 faltan=()
