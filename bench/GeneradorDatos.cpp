@@ -469,3 +469,45 @@ bool GeneradorDatos::asegurarEntradas(qint64 entradas, bool *rellenada)
         *rellenada = true;
     return true;
 }
+
+bool GeneradorDatos::asegurarIncidencias(qint64 incidencias, bool *rellenada)
+{
+    if (rellenada)
+        *rellenada = false;
+    qint64 hay = 0;
+    if (!contar(QStringLiteral("incidencia"), hay))
+        return false;
+    if (hay == incidencias)
+        return true;
+    qint64 clientes = 0;
+    if (!contar(QStringLiteral("tercero"), clientes))
+        return false;
+    if (clientes == 0)
+        return fallo(QStringLiteral("Faltan los clientes de las incidencias"));
+    if (!conexion_.ejecutar(u"TRUNCATE TABLE incidencia"_s))
+        return fallo(QStringLiteral("No se ha podido vaciar incidencia"));
+    // Technicians 1 to 20; every third one resolved a few days after it came in.
+    if (!conexion_.ejecutar(
+                u"INSERT INTO incidencia (codigo, fecha, codigocliente, asunto, incidencia, "
+                u"estado, tipo, prioridad, codigotecnico, contacto, completado, fecharesolucion, "
+                u"incidenciaresolucion, aceptada) SELECT seq, TIMESTAMP '2020-01-01 09:00:00' + "
+                u"INTERVAL (seq % 2500) DAY, 1 + seq % "_s
+                + QString::number(clientes)
+                + u", CONCAT('Incidencia ', seq), CONCAT('El equipo ', seq % 500, ' no arranca "
+                  u"desde esta mañana'), ELT(1 + seq % 9, 'En curso', 'Resuelto', 'Resuelto "
+                  u"pendiente confirmación', 'Resuelto pendiente envío', 'Pendiente más "
+                  u"información', 'Pendiente valoración', 'Pendiente tarea técnica', "
+                  u"'Desestimada', 'Otro'), ELT(1 + seq % 5, 'Asistencia técnica', "
+                  u"'Mantenimiento', 'Garantía', 'Sugerencia de mejora', 'Otro'), ELT(1 + seq % "
+                  u"3, 'Baja', 'Media', 'Alta'), 1 + seq % 20, CONCAT('Contacto ', seq % 300), "
+                  u"IF(seq % 3 = 0, 100, 10 * (seq % 10)), IF(seq % 3 = 0, TIMESTAMP "
+                  u"'2020-01-03 13:00:00' + INTERVAL (seq % 2500) DAY, NULL), IF(seq % 3 = 0, "
+                  u"'Resuelta en remoto', NULL), IF(seq % 3 = 0, 'S', 'N') FROM seq_1_to_"_s
+                + QString::number(incidencias)))
+        return fallo(QStringLiteral("No se han podido generar las incidencias"));
+    if (!conexion_.ejecutar(u"ANALYZE TABLE incidencia"_s))
+        return fallo(QStringLiteral("No se han podido analizar las tablas"));
+    if (rellenada)
+        *rellenada = true;
+    return true;
+}

@@ -59,6 +59,11 @@ public:
     // asegurarPartes(). `*rellenada` tells whether they were generated.
     [[nodiscard]] bool asegurarEntradas(qint64 entradas, bool *rellenada = nullptr);
 
+    // Incidents: `incidencias` generated ones over the customers and the twenty technicians,
+    // in every state, a third of them resolved; call after asegurarPartes(). `*rellenada`
+    // tells whether they were generated.
+    [[nodiscard]] bool asegurarIncidencias(qint64 incidencias, bool *rellenada = nullptr);
+
     // Message for the user after a failure.
     const QString &error() const { return error_; }
 

@@ -450,19 +450,22 @@ bool medirAlbaran(Conexion &conexion, ClienteC &cliente, int repeticiones, QStri
     return true;
 }
 
-// The equipment-entry list as its window opens it, next to the C client.
-bool medirEntradas(Conexion &conexion, ClienteC &cliente, int repeticiones, qint64 entradas,
-                   QString &error)
+// A list without footer as its window opens it, next to the C client; the figures are named
+// after `nombre` ("entradas": abrir_lista_entradas_ms, ...).
+bool medirListaSimple(Conexion &conexion, ClienteC &cliente, const QString &sentencia,
+                      const char *nombre, int repeticiones, qint64 filas, QString &error)
 {
     double lista = 0;
     double listaC = 0;
-    if (!medirLista(conexion, cliente, md().tcEntradaSalida.sql(), {}, entradas,
-                    std::max(3, repeticiones), lista, listaC, error))
+    if (!medirLista(conexion, cliente, sentencia, {}, filas, std::max(3, repeticiones), lista,
+                    listaC, error))
         return false;
-    salida() << "entradas: " << entradas << Qt::endl;
-    cifra("abrir_lista_entradas_ms", lista, 1);
-    cifra("lista_entradas_cliente_c_ms", listaC, 1);
-    cifra("relacion_lista_entradas_cliente_c", listaC > 0 ? lista / listaC : 0, 2);
+    const QByteArray n(nombre);
+    salida() << n << ": " << filas << Qt::endl;
+    cifra(QByteArray("abrir_lista_" + n + "_ms").constData(), lista, 1);
+    cifra(QByteArray("lista_" + n + "_cliente_c_ms").constData(), listaC, 1);
+    cifra(QByteArray("relacion_lista_" + n + "_cliente_c").constData(),
+          listaC > 0 ? lista / listaC : 0, 2);
     return true;
 }
 
@@ -765,7 +768,17 @@ int main(int argc, char *argv[])
         return fracaso(generador.error());
     if (entradasGeneradas)
         avisos() << "Generadas " << opciones.filas << " entradas de equipos" << Qt::endl;
-    if (!medirEntradas(conexion, cliente, opciones.repeticiones, opciones.filas, error))
+    if (!medirListaSimple(conexion, cliente, md().tcEntradaSalida.sql(), "entradas",
+                          opciones.repeticiones, opciones.filas, error))
+        return fracaso(error);
+
+    bool incidenciasGeneradas = false;
+    if (!generador.asegurarIncidencias(opciones.filas, &incidenciasGeneradas))
+        return fracaso(generador.error());
+    if (incidenciasGeneradas)
+        avisos() << "Generadas " << opciones.filas << " incidencias" << Qt::endl;
+    if (!medirListaSimple(conexion, cliente, md().tcIncidencia.sql(), "incidencias",
+                          opciones.repeticiones, opciones.filas, error))
         return fracaso(error);
     return 0;
 }

@@ -675,15 +675,16 @@ constexpr Columna columnasParteTrabajoMaterial[] = {
 constexpr Columna columnasIncidencia[] = {
         clave,
         {"fecha", FechaHora, 0, false, "Fecha", ""},
+        // Any third party may report an incident, not only customers.
         codigoDe({"codigocliente", Entero64, 0, false, "Cód. cliente", ""},
-                 EntidadSeleccion::Cliente, "tercero"),
+                 EntidadSeleccion::Tercero, "tercero"),
         {"importecoste", Real, 0, false, "Importe coste", ""},
         {"importecliente", Real, 0, false, "Importe cliente", ""},
         {"asunto", Texto, 255, false, "Asunto", ""},
         {"incidencia", TextoLargo, 0, false, "Incidencia", ""},
         {"incidenciaresolucion", TextoLargo, 0, false, "Incidencia resolución", ""},
         {"fecharesolucion", FechaHora, 0, false, "Fecha resolución", ""},
-        {"estado", Texto, 30, false, "Estado", ""},
+        {"estado", Texto, 40, false, "Estado", ""},
         {"tipo", Texto, 30, false, "Tipo", ""},
         codigoDe({"codigotecnico", Entero64, 0, false, "Cód. técnico", ""},
                  EntidadSeleccion::Tecnico, "tecnico"),

@@ -675,7 +675,7 @@ CREATE TABLE IF NOT EXISTS incidencia (
   incidencia text,
   incidenciaresolucion text,
   fecharesolucion datetime,
-  estado varchar(30),
+  estado varchar(40),
   tipo varchar(30),
   codigotecnico bigint,
   prioridad varchar(10),
@@ -857,6 +857,10 @@ CREATE TABLE IF NOT EXISTS cadenafacturacion (
   momentoevento varchar(25),
   proximoenvio datetime
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_spanish_ci;
+
+-- Databases made when the state of an incident held 30 characters, one fewer than its
+-- longest value.
+ALTER TABLE incidencia MODIFY COLUMN estado varchar(40);
 
 -- Databases made before the event log and the waiting time asked by the agency.
 ALTER TABLE cadenafacturacion ADD COLUMN IF NOT EXISTS huellaevento varchar(64),

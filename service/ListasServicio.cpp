@@ -5,6 +5,7 @@
 #include "RegistroListas.h"
 #include "UnidadGAccion.h"
 #include "UnidadGEntradaSalida.h"
+#include "UnidadGIncidencia.h"
 #include "UnidadGParte.h"
 #include "UnidadGTecnico.h"
 
@@ -34,6 +35,7 @@ void registrarVentanasServicio()
                           {EntidadSeleccion::Tecnico});
     registrarVistaEdicion(u"TformGParte"_s, &fabricar<TformGParte>, {EntidadSeleccion::Parte});
     registrarVistaEdicion(u"TformGEntradaSalida"_s, &fabricar<TformGEntradaSalida>);
+    registrarVistaEdicion(u"TformGIncidencia"_s, &fabricar<TformGIncidencia>);
 
     // Every work order names six technicians; places nobody fills hold the indeterminate one,
     // so the inner joins list them all.

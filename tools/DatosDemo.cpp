@@ -361,6 +361,50 @@ constexpr EntradaDemo entradas[] = {
          u"Probar el disco en el taller e intentar recuperar la última copia."},
 };
 
+// Resources the incidents name.
+constexpr QStringView recursos[]
+        = {u"Servidor de la oficina", u"Impresora multifunción de recepción",
+           u"Centralita telefónica"};
+
+// A support request of a customer: its state and, once resolved, how.
+struct IncidenciaDemo
+{
+    int cliente; // index into terceros
+    int recurso; // index into recursos
+    int tecnico; // index into tecnicos
+    int diasAtras;
+    QStringView asunto; // identifies the incident
+    QStringView descripcion;
+    QStringView prioridad;
+    QStringView tipo;
+    QStringView estado;
+    int completado;
+    QStringView contacto = {};
+    QStringView resolucion = {}; // a resolved one: what was done
+    double importeCliente = 0;
+};
+
+constexpr IncidenciaDemo incidencias[] = {
+        {3, 0, 0, 9, u"Las copias de seguridad nocturnas fallan",
+         u"Desde el lunes la copia de las 2:00 termina con error de espacio en el disco de copias.",
+         u"Alta", u"Asistencia técnica", u"Resuelto", 100, u"Elena Morales Jiménez",
+         u"Se amplió el disco de copias y se ajustó la retención a 14 días.", 76},
+        {1, 1, 1, 6, u"Atascos en la bandeja 2",
+         u"La impresora de recepción atasca el papel en la bandeja 2 varias veces al día.",
+         u"Media", u"Garantía", u"Resuelto pendiente confirmación", 100, u"Marta Herrero Pascual",
+         u"Rodillos de arrastre sustituidos en garantía."},
+        {2, 2, 2, 4, u"No entran llamadas en la extensión 21",
+         u"La extensión del despacho 21 no recibe llamadas externas; las internas sí.", u"Alta",
+         u"Asistencia técnica", u"En curso", 40, u"José Antonio Martínez Nicolás"},
+        {5, 0, 0, 2, u"Actualizar el programa de contabilidad",
+         u"Instalar la versión nueva del programa de contabilidad en el servidor y en los tres "
+         u"puestos.",
+         u"Baja", u"Mantenimiento", u"Pendiente tarea técnica", 0, u"Álvaro Ortega Vidal"},
+        {0, 1, 1, 1, u"Presupuesto de impresora para el taller",
+         u"Piden precio de una impresora láser para el taller que imprima en A3.", u"Baja",
+         u"Sugerencia de mejora", u"Pendiente valoración", 0, u"Antonio Ruiz Castillo"},
+};
+
 // Plural names of the tables for the summary, in loading order.
 struct Tabla
 {
@@ -386,6 +430,8 @@ constexpr Tabla tablasCargadas[] = {
         {"partetrabajodetalle", u"tareas de parte"},
         {"partetrabajomaterial", u"materiales de parte"},
         {"entradasalida", u"entradas de equipos"},
+        {"recurso", u"recursos"},
+        {"incidencia", u"incidencias"},
 };
 
 // The tax code with its check character: for a company the digit of the sum of the digits in
@@ -759,6 +805,43 @@ bool DatosDemo::cargarTodo()
             resto.push_back({"resolucion", e.resolucion.toString()});
         }
         if (!asegurar("entradasalida", {{"incidencia", e.incidencia.toString()}}, resto, codigo))
+            return false;
+    }
+
+    QList<qint64> codigosRecurso;
+    for (const QStringView r : recursos) {
+        if (!asegurar("recurso", {{"nombre", r.toString()}},
+                      {{"tipo", u"Hardware"_s},
+                       {"fechaalta", hoy.addYears(-1).startOfDay()},
+                       {"ubicacion", u"Oficina del cliente"_s}},
+                      codigo))
+            return false;
+        codigosRecurso.append(codigo);
+    }
+
+    // Incidents in several states; the resolved ones carry their resolution, date and
+    // acceptance as the incident window sets them.
+    for (const IncidenciaDemo &i : incidencias) {
+        const QDateTime fecha = hoy.addDays(-i.diasAtras).startOfDay().addSecs(10 * 3600);
+        std::vector<Campo> resto {{"fecha", fecha},
+                                  {"codigocliente", codigosTercero.at(i.cliente)},
+                                  {"codigorecurso", codigosRecurso.at(i.recurso)},
+                                  {"codigotecnico", codigosTecnico.at(i.tecnico)},
+                                  {"incidencia", i.descripcion.toString()},
+                                  {"prioridad", i.prioridad.toString()},
+                                  {"tipo", i.tipo.toString()},
+                                  {"estado", i.estado.toString()},
+                                  {"completado", i.completado},
+                                  {"contacto", i.contacto.toString()},
+                                  {"fechavencimiento", fecha.addDays(7)},
+                                  {"aceptada", i.estado == u"Resuelto" ? u"S"_s : u"N"_s}};
+        if (!i.resolucion.isEmpty()) {
+            resto.push_back({"incidenciaresolucion", i.resolucion.toString()});
+            resto.push_back({"fecharesolucion", fecha.addDays(2)});
+        }
+        if (i.importeCliente > 0)
+            resto.push_back({"importecliente", i.importeCliente});
+        if (!asegurar("incidencia", {{"asunto", i.asunto.toString()}}, resto, codigo))
             return false;
     }
     return true;

@@ -170,8 +170,9 @@ QList<TablaGuion> leerGuion(const QString &texto, QStringList *ajenas)
             u"^CREATE INDEX IF NOT EXISTS (\\w+) ON (\\w+) (\\([^)]*\\))$"_s);
     static const QRegularExpression alterar(u"^ALTER TABLE (\\w+) (.*)$"_s,
                                             QRegularExpression::DotMatchesEverythingOption);
+    // A column added, or widened, in databases made before it.
     static const QRegularExpression nueva(
-            u"^ADD COLUMN IF NOT EXISTS (\\w+)\\s+(\\w+)(?:\\((\\d+)\\))?$"_s);
+            u"^(?:ADD COLUMN IF NOT EXISTS|MODIFY COLUMN) (\\w+)\\s+(\\w+)(?:\\((\\d+)\\))?$"_s);
     QList<TablaGuion> tablas;
     // A trigger of a table created before it.
     static const QRegularExpression disparador(
@@ -192,8 +193,8 @@ QList<TablaGuion> leerGuion(const QString &texto, QStringList *ajenas)
                 t->indices << nombresEntreParentesis(mi.captured(3));
             continue;
         }
-        // Columns added to databases made before them: each one already in the table's
-        // CREATE, with the same type and size.
+        // Columns added to (or widened in) databases made before them: each one already in
+        // the table's CREATE, with the same type and size.
         if (const QRegularExpressionMatch ma = alterar.match(sentencia); ma.hasMatch()) {
             const auto t = std::find_if(tablas.begin(), tablas.end(), [&](const TablaGuion &g) {
                 return g.nombre == ma.captured(1);

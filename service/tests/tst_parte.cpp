@@ -599,6 +599,7 @@ void TstParte::incidencia()
     TformGParte *v = nullptr;
     {
         // Without the incident window the button stays disabled.
+        registrarVistaEdicion(u"TformGIncidencia"_s, {});
         const auto d = abrir({ModoVista::Modificar, 1, {}}, v);
         QVERIFY(!v->botonIncidencia()->isEnabled());
     }

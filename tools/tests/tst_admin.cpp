@@ -7,6 +7,7 @@
 #include "RegistroFacturacion.h"
 #include "ReglasPrecio.h"
 #include "TotalesDocumento.h"
+#include "UnidadModuloDatos.h"
 
 #include "EntradaFija.h"
 #include <QRegularExpression>
@@ -373,7 +374,7 @@ void TstAdmin::datosDemoDosVeces()
     for (const char *tabla :
          {"tercero", "formapago", "material", "familia", "marca", "modelo", "tecnico", "accion",
           "serie", "departamento", "factura", "facturadetalle", "cobro", "partetrabajo",
-          "partetrabajodetalle", "partetrabajomaterial", "entradasalida"})
+          "partetrabajodetalle", "partetrabajomaterial", "entradasalida", "recurso", "incidencia"})
         QVERIFY2(primera.value(QString::fromLatin1(tabla))
                          > antes.value(QString::fromLatin1(tabla)),
                  tabla);
@@ -478,6 +479,19 @@ void TstAdmin::datosDemoDocumentos()
     QCOMPARE(texto(u"SELECT COUNT(*) FROM entradasalida e JOIN tercero t ON t.codigo = "
                    u"e.codigoterceroentrada AND t.tipo = 'Cliente' JOIN tecnico te ON te.codigo "
                    u"= e.codigotecnicoentrada"_s),
+             u"5"_s);
+
+    // Incidents in several states, every one shown by the incident list; the ones at 100 %
+    // carry a resolution date after their own.
+    QCOMPARE(texto(u"SELECT COUNT(DISTINCT estado) FROM incidencia"_s), u"5"_s);
+    TablaResultado lista;
+    VERIFICAR_BD(bd_.conexion().consultar(md().tcIncidencia.sql(), {}, lista), bd_.conexion());
+    QCOMPARE(lista.filas(), qsizetype(5));
+    QCOMPARE(texto(u"SELECT COUNT(*) FROM incidencia WHERE completado = 100 AND fecharesolucion "
+                   u"> fecha AND incidenciaresolucion <> ''"_s),
+             u"2"_s);
+    QCOMPARE(texto(u"SELECT COUNT(*) FROM incidencia i JOIN recurso r ON r.codigo = "
+                   u"i.codigorecurso"_s),
              u"5"_s);
 }
 
