@@ -104,7 +104,8 @@ const TformGSimple::Definicion &definicion()
                 {.columna = "fechavencimiento",
                  .etiqueta = "Fecha vto.",
                  .editor = Editor::Fecha,
-                 .grupo = grupoResolucion},
+                 .grupo = grupoResolucion,
+                 .lado = Lado::Derecha},
                 {.columna = "completado", .etiqueta = "Completado", .grupo = grupoResolucion},
                 {.columna = "fecharesolucion",
                  .etiqueta = "Fecha resol.",
@@ -176,7 +177,7 @@ TformGIncidencia::TformGIncidencia(QWidget *parent)
         if (auto *linea = qobject_cast<QLineEdit *>(c->editor))
             linea->setValidator(new QIntValidator(0, 100, linea));
         if (QHBoxLayout *fila = filaCampo(u"completado"_s))
-            fila->addWidget(new QLabel(u"%"_s, this));
+            fila->insertWidget(fila->indexOf(c->editor) + 1, new QLabel(u"%"_s, this));
     }
 
     chkEnviarEmail = new QCheckBox(u"Enviar email"_s, this);
