@@ -264,6 +264,22 @@ bool medirFacturaGrande(const ParametrosConexion &parametros, ClienteC &cliente,
     return true;
 }
 
+// Reads `sentencias` with the C client, adding the rows each gives to `leidas`. False with
+// `error` set when one fails.
+bool leerConClienteC(ClienteC &cliente, const std::vector<QByteArray> &sentencias, qint64 &leidas,
+                     QString &error)
+{
+    for (const QByteArray &s : sentencias) {
+        TablaNativa nativa;
+        if (!cliente.leerTexto(s, false, nativa)) {
+            error = QStringLiteral("El cliente C ha fallado: ") + cliente.error();
+            return false;
+        }
+        leidas += static_cast<qint64>(nativa.filas());
+    }
+    return true;
+}
+
 // A list as its window opens it (the statement into the store, the grid's model over it with
 // its footer) next to the C client on the same statement, `rondas` times each; the medians in
 // milliseconds. False with `error` set, also when a reader does not get `filas` rows.
@@ -290,12 +306,8 @@ bool medirLista(Conexion &conexion, ClienteC &cliente, const QString &sentencia,
                 tiempos[l].push_back(Medicion::milisegundosDesde(inicio));
                 modelo.reset();
             } else {
-                TablaNativa nativa;
-                if (!cliente.leerTexto(sentenciaC, false, nativa)) {
-                    error = QStringLiteral("El cliente C ha fallado: ") + cliente.error();
+                if (!leerConClienteC(cliente, {sentenciaC}, leidas, error))
                     return false;
-                }
-                leidas = static_cast<qint64>(nativa.filas());
                 tiempos[l].push_back(Medicion::milisegundosDesde(inicio));
             }
             if (leidas != filas) {
@@ -355,15 +367,8 @@ bool medirPartes(Conexion &conexion, ClienteC &cliente, int repeticiones, qint64
                     }
                     leidas += p->rejilla()->modelo().rowCount();
                 }
-            } else {
-                for (const QByteArray &s : lineasC) {
-                    TablaNativa nativa;
-                    if (!cliente.leerTexto(s, false, nativa)) {
-                        error = QStringLiteral("El cliente C ha fallado: ") + cliente.error();
-                        return false;
-                    }
-                    leidas += static_cast<qint64>(nativa.filas());
-                }
+            } else if (!leerConClienteC(cliente, lineasC, leidas, error)) {
+                return false;
             }
             tiempos[l].push_back(Medicion::milisegundosDesde(inicio));
             if (leidas != 2 * GeneradorDatos::lineasParteGrande) {
@@ -412,15 +417,8 @@ bool medirAlbaran(Conexion &conexion, ClienteC &cliente, int repeticiones, QStri
                     return false;
                 }
                 leidas = datos.cabecera.filas() + datos.tareas.filas() + datos.materiales.filas();
-            } else {
-                for (const QByteArray &s : sentenciasC) {
-                    TablaNativa nativa;
-                    if (!cliente.leerTexto(s, false, nativa)) {
-                        error = QStringLiteral("El cliente C ha fallado: ") + cliente.error();
-                        return false;
-                    }
-                    leidas += static_cast<qint64>(nativa.filas());
-                }
+            } else if (!leerConClienteC(cliente, sentenciasC, leidas, error)) {
+                return false;
             }
             tiempos[l].push_back(Medicion::milisegundosDesde(inicio));
             if (leidas != esperadas) {
