@@ -430,3 +430,12 @@ int contarTecnicos(const std::array<QVariant, 6> &tecnicos, qint64 indeterminado
     }
     return n;
 }
+
+std::vector<std::pair<QString, QVariant>> valoresPagoPrevio(qint64 proveedor, double importe,
+                                                            const QString &descripcion, QDate fecha)
+{
+    return {{u"codigoproveedor"_s, proveedor},
+            {u"importe"_s, importe},
+            {u"descripcion"_s, descripcion},
+            {u"fecha"_s, fecha.isValid() ? QVariant(fecha.startOfDay()) : QVariant()}};
+}

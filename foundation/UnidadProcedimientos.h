@@ -4,6 +4,7 @@
 
 #include <QtGlobal>
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -62,6 +63,12 @@ class Registro;
 // `emailparticular2` of the contact `codigo`; "" when all are empty, the contact is missing or
 // the statement fails.
 [[nodiscard]] QString obtenerEmailContacto(qint64 codigo);
+
+// The values a new payment starts with when another document starts it (a supplier invoice,
+// an expense): supplier, amount, description and date, as the payment view's opening hands
+// them to its new row.
+[[nodiscard]] std::vector<std::pair<QString, QVariant>>
+valoresPagoPrevio(qint64 proveedor, double importe, const QString &descripcion, QDate fecha);
 
 // Adds `cantidad` to the stock of the article `codigo` (subtracts it when `sumar` is false).
 // The change is relative, so changes from several workstations add up; an empty stock counts as

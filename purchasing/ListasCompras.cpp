@@ -10,6 +10,7 @@
 #include "UnidadGFamilia.h"
 #include "UnidadGMarca.h"
 #include "UnidadGModelo.h"
+#include "UnidadGPago.h"
 #include "UnidadGenerarCodigos.h"
 #include "VentanaOcupada.h"
 
@@ -96,6 +97,7 @@ void registrarVentanasCompras()
             {EntidadSeleccion::Proveedor, EntidadSeleccion::Cliente, EntidadSeleccion::Tercero});
     registrarVistaEdicion(u"TformGArticulo"_s, &fabricar<TformGArticulo>,
                           {EntidadSeleccion::Articulo});
+    registrarVistaEdicion(u"TformGPago"_s, &fabricar<TformGPago>);
     registrarVistaEdicion(u"TformGFamilia"_s, &fabricar<TformGFamilia>,
                           {EntidadSeleccion::Familia});
     registrarVistaEdicion(u"TformGMarca"_s, &fabricar<TformGMarca>, {EntidadSeleccion::Marca});

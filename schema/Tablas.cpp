@@ -588,8 +588,9 @@ constexpr Columna columnasCaja[] = {
 constexpr Columna columnasChequePagare[] = {
         clave,
         {"fechavencimiento", FechaHora, 0, false, "Fecha vencimiento", ""},
+        // Looked up among customers; a supplier's code typed by hand is accepted as well.
         codigoDe({"codigotercero", Entero64, 0, true, "Código tercero", ""},
-                 EntidadSeleccion::Tercero, "tercero"),
+                 EntidadSeleccion::Cliente, "tercero"),
         {"importe", Real, 0, false, "Importe", formatoMoneda},
         {"banco", Texto, 100, false, "Banco", ""},
         {"tipo", Texto, 10, true, "Tipo", ""},

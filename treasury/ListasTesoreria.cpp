@@ -1,7 +1,12 @@
 #include "ListasTesoreria.h"
 
+#include "DescriptorTabla.h"
 #include "RegistroEdicion.h"
 #include "RegistroListas.h"
+#include "ReglasTesoreria.h"
+#include "UnidadGCaja.h"
+#include "UnidadGChequePagare.h"
+#include "UnidadGGasto.h"
 #include "UnidadGTipoGasto.h"
 
 using namespace Qt::StringLiterals;
@@ -10,6 +15,9 @@ void registrarVentanasTesoreria()
 {
     registrarVistaEdicion(u"TformGTipoGasto"_s, &fabricar<TformGTipoGasto>,
                           {EntidadSeleccion::TipoGasto});
+    registrarVistaEdicion(u"TformGGasto"_s, &fabricar<TformGGasto>);
+    registrarVistaEdicion(u"TformGCaja"_s, &fabricar<TformGCaja>);
+    registrarVistaEdicion(u"TformGChequePagare"_s, &fabricar<TformGChequePagare>);
 
     registrarLista({
             .clase = u"TformGasto"_s,
@@ -56,7 +64,14 @@ void registrarVentanasTesoreria()
                          {u"tipo"_s},
                          {u"importe"_s},
                          {u"saldo"_s},
+                         {u"SaldoAcumulado"_s, u"Saldo acumulado"_s, 0,
+                          QString::fromLatin1(esquema::formatoMoneda)},
                          {u"concepto"_s}},
+            // With the "Técnico" filter, the footer is that technician's cash.
+            .sumario = {{u"saldo"_s}},
+            // Each entry's technician's cash up to it; worked out after every load, never
+            // stored, so it is right after any change, deletion or entry dated in the past.
+            .calculadas = {{u"SaldoAcumulado"_s, TipoDato::Real, &calcularSaldoAcumulado}},
             .columnaEtiqueta = u"concepto"_s,
             .preguntaBorrado = u"¿Está seguro que desea eliminar el asiento Caja: "_s,
             .errorSinCodigo

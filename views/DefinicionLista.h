@@ -43,6 +43,29 @@ struct ComprobacionBorrado
     QString sufijo;
 };
 
+// A column the program works out over the rows a list has loaded, added to them after every
+// load: it sorts, filters, totals and exports like the statement's own columns, and is never
+// stored. `calcular` fills `salida` (empty, of type `tipo`) with one value per row of `filas`.
+struct ColumnaCalculada
+{
+    QString campo;
+    TipoDato tipo = TipoDato::Real;
+    std::function<void(const TablaResultado &filas, ColumnaResultado &salida)> calcular;
+};
+
+// Adds the computed columns of `calculadas` to `filas`, in their order.
+inline void anadirColumnasCalculadas(const std::vector<ColumnaCalculada> &calculadas,
+                                     TablaResultado &filas)
+{
+    for (const ColumnaCalculada &c : calculadas) {
+        const qsizetype n = filas.filas();
+        ColumnaResultado &salida = filas.anadirColumna(c.campo, c.tipo);
+        salida.reservar(n);
+        c.calcular(filas, salida);
+        Q_ASSERT(salida.filas() == n);
+    }
+}
+
 // The stock question of an invoice whose lines, in `tablaLineas`, point at their invoice by
 // CodigoFactura: customer invoices give the stock back (`sumar`), supplier invoices take it off.
 inline DevolucionStock devolucionStockFactura(const QString &tablaLineas, bool sumar)
@@ -79,6 +102,9 @@ struct DefinicionLista
     // Empty: every column of the query, visible, in query order.
     std::vector<ColumnaLista> columnas = {};
     std::vector<SumarioLista> sumario = {};
+    // Columns worked out over the loaded rows, after the statement's (name them in `columnas`
+    // to show them).
+    std::vector<ColumnaCalculada> calculadas = {};
 
     // Deletion.
     QString columnaEtiqueta = {}; // column of the row named in the question; empty: codigo

@@ -239,10 +239,19 @@ public:
     using EditorDe::EditorDe;
     void poner(const QVariant &valor) override
     {
-        if (tipo_ == TipoEditor::ListaFija)
-            e_->setCurrentIndex(e_->findText(valor.toString()));
-        else
-            e_->setCurrentText(valor.toString());
+        const QString texto = valor.toString();
+        if (tipo_ != TipoEditor::ListaFija) {
+            e_->setCurrentText(texto);
+            return;
+        }
+        int i = e_->findText(texto);
+        // A stored value that is not (or no longer) among the items shows as it is: an empty
+        // box would look like no value, and the user would "mend" it into a wrong one.
+        if (i < 0 && !texto.isEmpty()) {
+            e_->addItem(texto);
+            i = e_->count() - 1;
+        }
+        e_->setCurrentIndex(i);
     }
     QVariant mostrado() const override { return e_->currentText(); }
     bool usaFlechas() const override { return true; }

@@ -329,6 +329,8 @@ bool TformLista::llenarGrid(int numero)
             fallo = conexion_->ultimoError();
         }
     }
+    if (abierta)
+        anadirColumnasCalculadas(definicion_.calculadas, nuevas);
     rejilla_->soltarDatos();
     filas_ = std::move(nuevas);
     if (fallo.hay())

@@ -193,8 +193,10 @@ void TstListas::consultas()
     consulta.establecerSql(sentencia(d));
     QVERIFY2(consulta.abrir(),
              qPrintable(consulta.error().texto + u"\nSentencia: "_s + sentencia(d)));
-    const TablaResultado filas = consulta.filas();
+    TablaResultado filas = consulta.filas();
     consulta.cerrar();
+    // What the list works out over its rows is there too.
+    anadirColumnasCalculadas(d.calculadas, filas);
 
     // Every column of the table is there (the lists select them all), so the descriptor's
     // captions and formats apply.
