@@ -4,6 +4,7 @@
 #include "DescriptorTabla.h"
 #include "Numeracion.h"
 #include "ReglasPrecio.h"
+#include "ReglasTesoreria.h"
 #include "ServicioLineas.h"
 #include "TotalesDocumento.h"
 #include "TransaccionBD.h"
@@ -405,6 +406,63 @@ constexpr IncidenciaDemo incidencias[] = {
          u"Sugerencia de mejora", u"Pendiente valoración", 0, u"Antonio Ruiz Castillo"},
 };
 
+constexpr QStringView tiposGasto[] = {u"Agua", u"Luz", u"Teléfono", u"Alquiler", u"Asesoría"};
+
+// An expense of the business, with the payment made for it when it is paid.
+struct GastoDemo
+{
+    int proveedor; // index into terceros (a supplier)
+    int tipo; // index into tiposGasto
+    int diasAtras;
+    double importe;
+    QStringView numFactura; // identifies the expense
+    bool pagado;
+};
+
+constexpr GastoDemo gastos[] = {
+        {6, 4, 40, 180.00, u"AS-2026-118", true}, {7, 1, 25, 212.37, u"LZ-884512", true},
+        {8, 3, 12, 950.00, u"ALQ-12", false},     {7, 2, 6, 64.90, u"TF-55120", false},
+        {6, 0, 3, 38.15, u"AG-20931", false},
+};
+
+// A cash-book entry of a technician: money in or out, with its balance value.
+struct AsientoDemo
+{
+    int tecnico; // index into tecnicos
+    int diasAtras;
+    QStringView concepto; // identifies the entry
+    double importe;
+    bool ingreso;
+};
+
+constexpr AsientoDemo asientos[] = {
+        {0, 20, u"Fondo de caja del taller", 300, true},
+        {0, 15, u"Compra de tornillería y bridas", 23.40, false},
+        {0, 8, u"Cobro en mano de una reparación", 85, true},
+        {0, 2, u"Gasolina de la furgoneta", 60, false},
+        {1, 18, u"Fondo de caja de la furgoneta", 150, true},
+        {1, 9, u"Aparcamiento en visitas", 12.50, false},
+        {1, 4, u"Cable y conectores para una instalación", 31.75, false},
+};
+
+// A cheque or promissory note received from a customer, maturing around today.
+struct EfectoDemo
+{
+    int cliente; // index into terceros
+    QStringView tipo;
+    QStringView numero; // identifies it
+    double importe;
+    int diasVencimiento; // from today; negative: already due
+    QStringView banco;
+};
+
+constexpr EfectoDemo efectos[] = {
+        {3, u"Pagaré", u"PG-4471203", 2340.50, 12, u"Banco Mediterráneo"},
+        {1, u"Cheque", u"CH-0088123", 415.00, -3, u"Caja Rural del Duero"},
+        {5, u"Pagaré", u"PG-1199340", 1280.00, 28, u"Banco del Ebro"},
+        {0, u"Otro", u"RC-2026-07", 560.25, 5, u"Banco Mediterráneo"},
+};
+
 // Plural names of the tables for the summary, in loading order.
 struct Tabla
 {
@@ -432,6 +490,11 @@ constexpr Tabla tablasCargadas[] = {
         {"entradasalida", u"entradas de equipos"},
         {"recurso", u"recursos"},
         {"incidencia", u"incidencias"},
+        {"tipogasto", u"tipos de gasto"},
+        {"gasto", u"gastos"},
+        {"pago", u"pagos"},
+        {"caja", u"asientos de caja"},
+        {"chequepagare", u"cheques y pagarés"},
 };
 
 // The tax code with its check character: for a company the digit of the sum of the digits in
@@ -842,6 +905,59 @@ bool DatosDemo::cargarTodo()
         if (i.importeCliente > 0)
             resto.push_back({"importecliente", i.importeCliente});
         if (!asegurar("incidencia", {{"asunto", i.asunto.toString()}}, resto, codigo))
+            return false;
+    }
+
+    for (const QStringView t : tiposGasto) {
+        if (!asegurar("tipogasto", {{"nombre", t.toString()}}, {}, codigo))
+            return false;
+    }
+    // Expenses; the paid ones with their payment, described as the expense window does it.
+    for (const GastoDemo &g : gastos) {
+        const QDateTime fecha = hoy.addDays(-g.diasAtras).startOfDay();
+        const QString tipo = tiposGasto[g.tipo].toString();
+        std::vector<Campo> resto {{"fecha", fecha},
+                                  {"codigoproveedor", codigosTercero.at(g.proveedor)},
+                                  {"tipo", tipo},
+                                  {"importe", g.importe},
+                                  {"fechavencimiento", fecha.addDays(30)},
+                                  {"pagado", g.pagado ? u"S"_s : u"N"_s},
+                                  {"contabiliza", u"S"_s},
+                                  {"asesor", u"S"_s}};
+        if (g.pagado)
+            resto.push_back({"fechapago", fecha.addDays(10)});
+        if (!asegurar("gasto", {{"numfactura", g.numFactura.toString()}}, resto, codigo))
+            return false;
+        if (g.pagado
+            && !asegurar("pago",
+                         {{"descripcion", descripcionPagoGasto(tipo, g.numFactura.toString())}},
+                         {{"codigoproveedor", codigosTercero.at(g.proveedor)},
+                          {"fecha", fecha.addDays(10)},
+                          {"importe", g.importe}},
+                         codigo))
+            return false;
+    }
+    // Cash entries of two technicians, each with the balance value the cash window gives.
+    for (const AsientoDemo &a : asientos) {
+        const QString tipo = a.ingreso ? u"Ingreso"_s : u"Gasto"_s;
+        if (!asegurar("caja", {{"concepto", a.concepto.toString()}},
+                      {{"fecha", hoy.addDays(-a.diasAtras).startOfDay().addSecs(11 * 3600)},
+                       {"importe", a.importe},
+                       {"tipo", tipo},
+                       {"saldo", saldoAsientoNuevo(0, a.importe, tipo)},
+                       {"codigotecnico", codigosTecnico.at(a.tecnico)}},
+                      codigo))
+            return false;
+    }
+    for (const EfectoDemo &e : efectos) {
+        if (!asegurar("chequepagare", {{"numero", e.numero.toString()}},
+                      {{"tipo", e.tipo.toString()},
+                       {"codigotercero", codigosTercero.at(e.cliente)},
+                       {"importe", e.importe},
+                       {"fechaalta", hoy.addDays(-20).startOfDay()},
+                       {"fechavencimiento", hoy.addDays(e.diasVencimiento).startOfDay()},
+                       {"banco", e.banco.toString()}},
+                      codigo))
             return false;
     }
     return true;

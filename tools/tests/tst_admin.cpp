@@ -493,6 +493,23 @@ void TstAdmin::datosDemoDocumentos()
     QCOMPARE(texto(u"SELECT COUNT(*) FROM incidencia i JOIN recurso r ON r.codigo = "
                    u"i.codigorecurso"_s),
              u"5"_s);
+
+    // Treasury: every paid expense has its payment, described as the expense window does;
+    // cash entries of two technicians whose balance values follow their type; cheques and
+    // promissory notes of customers maturing within a month either side of today.
+    QCOMPARE(texto(u"SELECT COUNT(*) FROM gasto g JOIN pago p ON p.codigoproveedor = "
+                   u"g.codigoproveedor AND p.importe = g.importe AND p.descripcion = "
+                   u"CONCAT(g.tipo, ' Nº Factura: ', g.numfactura) WHERE g.pagado = 'S'"_s),
+             texto(u"SELECT COUNT(*) FROM gasto WHERE pagado = 'S'"_s));
+    QVERIFY(texto(u"SELECT COUNT(*) FROM gasto WHERE pagado = 'N'"_s).toInt() > 0);
+    QCOMPARE(texto(u"SELECT COUNT(DISTINCT codigotecnico) FROM caja"_s), u"2"_s);
+    QCOMPARE(texto(u"SELECT COUNT(*) FROM caja WHERE importe < 0 OR saldo <> IF(tipo = "
+                   u"'Ingreso', importe, -importe)"_s),
+             u"0"_s);
+    QCOMPARE(texto(u"SELECT COUNT(*) FROM chequepagare c JOIN tercero t ON t.codigo = "
+                   u"c.codigotercero AND t.tipo = 'Cliente' WHERE ABS(DATEDIFF(c.fechavencimiento, "
+                   u"CURDATE())) <= 31"_s),
+             texto(u"SELECT COUNT(*) FROM chequepagare"_s));
 }
 
 void TstAdmin::datosDemoCoherentes()
