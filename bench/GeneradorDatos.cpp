@@ -511,3 +511,53 @@ bool GeneradorDatos::asegurarIncidencias(qint64 incidencias, bool *rellenada)
         *rellenada = true;
     return true;
 }
+
+bool GeneradorDatos::asegurarTesoreria(qint64 filas, bool *rellenada)
+{
+    if (rellenada)
+        *rellenada = false;
+    qint64 asientos = 0;
+    qint64 gastos = 0;
+    qint64 terceros = 0;
+    if (!contar(QStringLiteral("caja"), asientos) || !contar(QStringLiteral("gasto"), gastos)
+        || !contar(QStringLiteral("tercero"), terceros))
+        return false;
+    if (terceros == 0)
+        return fallo(QStringLiteral("Faltan los terceros de los gastos"));
+    const QString n = QString::number(filas);
+    if (asientos != filas) {
+        if (!conexion_.ejecutar(u"TRUNCATE TABLE caja"_s))
+            return fallo(QStringLiteral("No se ha podido vaciar caja"));
+        // One in three is money out; entries spread over some six years, every 30 minutes.
+        if (!conexion_.ejecutar(
+                    u"INSERT INTO caja (codigo, fecha, concepto, importe, tipo, saldo, "
+                    u"codigotecnico) SELECT seq, TIMESTAMP '2020-01-01 08:00:00' + INTERVAL "
+                    u"(seq * 30) MINUTE, CONCAT('Asiento de caja ', seq), 5 + seq % 200, "
+                    u"IF(seq % 3 = 0, 'Gasto', 'Ingreso'), IF(seq % 3 = 0, -1.0, 1.0) * (5 + seq % "
+                    u"200), 1 + seq % 20 FROM seq_1_to_"_s
+                    + n))
+            return fallo(QStringLiteral("No se han podido generar los asientos de caja"));
+    }
+    if (gastos != filas) {
+        if (!conexion_.ejecutar(u"TRUNCATE TABLE gasto"_s))
+            return fallo(QStringLiteral("No se ha podido vaciar gasto"));
+        if (!conexion_.ejecutar(
+                    u"INSERT INTO gasto (codigo, fecha, codigoproveedor, tipo, importe, importe2, "
+                    u"numfactura, pagado, contabiliza, asesor, fechavencimiento, numexpediente) "
+                    u"SELECT seq, DATE '2020-01-01' + INTERVAL (seq % 2500) DAY, 1 + seq % "_s
+                    + QString::number(terceros)
+                    + u", ELT(1 + seq % 5, 'Agua', 'Luz', 'Teléfono', 'Alquiler', 'Asesoría'), 10 "
+                      u"+ seq % 900, seq % 7, CONCAT('F-', seq), IF(seq % 2 = 0, 'S', 'N'), 'S', "
+                      u"'S', DATE '2020-01-31' + INTERVAL (seq % 2500) DAY, CONCAT('EXP-', seq % "
+                      u"1000) FROM seq_1_to_"_s
+                    + n))
+            return fallo(QStringLiteral("No se han podido generar los gastos"));
+    }
+    if (asientos == filas && gastos == filas)
+        return true;
+    if (!conexion_.ejecutar(u"ANALYZE TABLE caja, gasto"_s))
+        return fallo(QStringLiteral("No se han podido analizar las tablas"));
+    if (rellenada)
+        *rellenada = true;
+    return true;
+}

@@ -64,6 +64,11 @@ public:
     // tells whether they were generated.
     [[nodiscard]] bool asegurarIncidencias(qint64 incidencias, bool *rellenada = nullptr);
 
+    // Treasury: `filas` cash entries over the twenty technicians (money in and out, each with
+    // its balance value) and `filas` expenses over the third parties; call after
+    // asegurarPartes(). `*rellenada` tells whether anything was generated.
+    [[nodiscard]] bool asegurarTesoreria(qint64 filas, bool *rellenada = nullptr);
+
     // Message for the user after a failure.
     const QString &error() const { return error_; }
 

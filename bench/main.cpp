@@ -6,6 +6,8 @@
 #include "GeneradorDatos.h"
 #include "InformeFactura.h"
 #include "InformeParte.h"
+#include "ListasServicio.h"
+#include "ListasTesoreria.h"
 #include "MaquetadorInforme.h"
 #include "Medicion.h"
 #include "MedicionRejilla.h"
@@ -15,6 +17,7 @@
 #include "PanelLineas.h"
 #include "Registro.h"
 #include "RegistroFacturacion.h"
+#include "RegistroListas.h"
 #include "RejillaDatos.h"
 #include "TablaNativa.h"
 #include "TotalesDocumento.h"
@@ -285,7 +288,8 @@ bool leerConClienteC(ClienteC &cliente, const std::vector<QByteArray> &sentencia
 // milliseconds. False with `error` set, also when a reader does not get `filas` rows.
 bool medirLista(Conexion &conexion, ClienteC &cliente, const QString &sentencia,
                 const std::vector<SumarioLista> &sumario, qint64 filas, int rondas,
-                double &programa, double &clienteC, QString &error)
+                double &programa, double &clienteC, QString &error,
+                const std::vector<ColumnaCalculada> &calculadas = {})
 {
     const QByteArray sentenciaC = sentencia.toUtf8();
     std::vector<double> tiempos[2];
@@ -300,6 +304,7 @@ bool medirLista(Conexion &conexion, ClienteC &cliente, const QString &sentencia,
                     error = QStringLiteral("La lista ha fallado: ") + conexion.ultimoError().texto;
                     return false;
                 }
+                anadirColumnasCalculadas(calculadas, *tabla);
                 modelo->establecerDatos(tabla.get(), {});
                 modelo->establecerSumario(sumario);
                 leidas = modelo->rowCount();
@@ -448,15 +453,21 @@ bool medirAlbaran(Conexion &conexion, ClienteC &cliente, int repeticiones, QStri
     return true;
 }
 
-// A list without footer as its window opens it, next to the C client; the figures are named
-// after `nombre` ("entradas": abrir_lista_entradas_ms, ...).
-bool medirListaSimple(Conexion &conexion, ClienteC &cliente, const QString &sentencia,
-                      const char *nombre, int repeticiones, qint64 filas, QString &error)
+// A registered list as its window opens it (its statement, footer and computed columns), next
+// to the C client on the same statement; the figures are named after `nombre` ("entradas":
+// abrir_lista_entradas_ms, ...).
+bool medirListaRegistrada(Conexion &conexion, ClienteC &cliente, QStringView clase,
+                          const char *nombre, int repeticiones, qint64 filas, QString &error)
 {
+    const DefinicionLista *d = buscarLista(clase);
+    if (!d) {
+        error = QStringLiteral("No hay lista ") + clase.toString();
+        return false;
+    }
     double lista = 0;
     double listaC = 0;
-    if (!medirLista(conexion, cliente, sentencia, {}, filas, std::max(3, repeticiones), lista,
-                    listaC, error))
+    if (!medirLista(conexion, cliente, sentenciaLista(*d), d->sumario, filas,
+                    std::max(3, repeticiones), lista, listaC, error, d->calculadas))
         return false;
     const QByteArray n(nombre);
     salida() << n << ": " << filas << Qt::endl;
@@ -556,6 +567,9 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication aplicacion(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quenvalia-bench"));
+    // The lists measured as their windows define them.
+    registrarVentanasServicio();
+    registrarVentanasTesoreria();
 
     OpcionesBanco opciones;
     QString error;
@@ -766,8 +780,8 @@ int main(int argc, char *argv[])
         return fracaso(generador.error());
     if (entradasGeneradas)
         avisos() << "Generadas " << opciones.filas << " entradas de equipos" << Qt::endl;
-    if (!medirListaSimple(conexion, cliente, md().tcEntradaSalida.sql(), "entradas",
-                          opciones.repeticiones, opciones.filas, error))
+    if (!medirListaRegistrada(conexion, cliente, u"TformEntradaSalida", "entradas",
+                              opciones.repeticiones, opciones.filas, error))
         return fracaso(error);
 
     bool incidenciasGeneradas = false;
@@ -775,8 +789,21 @@ int main(int argc, char *argv[])
         return fracaso(generador.error());
     if (incidenciasGeneradas)
         avisos() << "Generadas " << opciones.filas << " incidencias" << Qt::endl;
-    if (!medirListaSimple(conexion, cliente, md().tcIncidencia.sql(), "incidencias",
-                          opciones.repeticiones, opciones.filas, error))
+    if (!medirListaRegistrada(conexion, cliente, u"TformIncidencia", "incidencias",
+                              opciones.repeticiones, opciones.filas, error))
+        return fracaso(error);
+
+    bool tesoreriaGenerada = false;
+    if (!generador.asegurarTesoreria(opciones.filas, &tesoreriaGenerada))
+        return fracaso(generador.error());
+    if (tesoreriaGenerada)
+        avisos() << "Generados " << opciones.filas << " asientos de caja y gastos" << Qt::endl;
+    // The cash book with each technician's running balance worked out over its rows.
+    if (!medirListaRegistrada(conexion, cliente, u"TformCaja", "caja", opciones.repeticiones,
+                              opciones.filas, error))
+        return fracaso(error);
+    if (!medirListaRegistrada(conexion, cliente, u"TformGasto", "gastos", opciones.repeticiones,
+                              opciones.filas, error))
         return fracaso(error);
     return 0;
 }
