@@ -65,7 +65,7 @@ void registrarVentanasTesoreria()
                          {u"importe"_s},
                          {u"saldo"_s},
                          {u"SaldoAcumulado"_s, u"Saldo acumulado"_s, 0,
-                          QString::fromLatin1(esquema::formatoMoneda)},
+                          QString::fromUtf8(esquema::formatoMoneda)},
                          {u"concepto"_s}},
             // With the "Técnico" filter, the footer is that technician's cash.
             .sumario = {{u"saldo"_s}},

@@ -431,6 +431,8 @@ void TstTesoreria::saldoAcumulado()
     QCOMPARE(r->modelo().headerData(columna, Qt::Horizontal).toString(), u"Saldo acumulado"_s);
     QCOMPARE(r->cabecera()->visualIndex(columna),
              r->cabecera()->visualIndex(r->modelo().indiceColumna(u"saldo")) + 1);
+    QVERIFY2(r->modelo().data(r->modelo().index(0, columna)).toString().endsWith(u",00 €"_s),
+             qPrintable(r->modelo().data(r->modelo().index(0, columna)).toString()));
     // The footer sums the stored balances of the rows the filter lets through.
     r->modelo().filtrar(r->modelo().indiceColumna(u"Tecnico"),
                         ModeloLista::Filtro {ModeloLista::Filtro::Operador::Igual, u"Ana Gil"_s});
