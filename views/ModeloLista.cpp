@@ -60,6 +60,9 @@ std::optional<double> operandoNumerico(TipoDato tipo, const QString &texto)
     }
 }
 
+// A stored moment counts milliseconds since Julian day 0.
+constexpr qint64 msPorDia = 86400000;
+
 // A stored moment (milliseconds since Julian day 0) as formatearFechaHora shows it,
 // "dd/MM/yyyy hh:mm:ss", written straight from the day and time it holds: building a local
 // QDateTime for every cell asks the C library for the time zone each time. A moment at
@@ -67,7 +70,6 @@ std::optional<double> operandoNumerico(TipoDato tipo, const QString &texto)
 // 9999, which are left to the general way.
 QString textoMomento(qint64 valor)
 {
-    constexpr qint64 msPorDia = 86400000;
     if (valor < 0)
         return {};
     const QDate dia = QDate::fromJulianDay(valor / msPorDia);
@@ -368,7 +370,26 @@ bool ModeloLista::cumpleFiltro(int columna, const Filtro &filtro, qsizetype fila
             || filtro.operador == Op::Menor || filtro.operador == Op::MenorIgual
             || filtro.operador == Op::Mayor || filtro.operador == Op::MayorIgual;
     int comparacion = 0;
-    if (orden) {
+    // A moment compared with a day ("31/03/2026") is compared by its day: "menor o igual que"
+    // that day takes the whole day in; with a time too, by the moment itself.
+    std::optional<qint64> momento;
+    bool porDia = false;
+    if (orden && col.tipo() == TipoDato::FechaHora) {
+        const QString limpio = filtro.valor.trimmed();
+        const QDateTime m = QDateTime::fromString(limpio, u"dd/MM/yyyy hh:mm:ss"_s);
+        const QDate d = QDate::fromString(limpio, u"dd/MM/yyyy"_s);
+        if (m.isValid())
+            momento = m.date().toJulianDay() * msPorDia + m.time().msecsSinceStartOfDay();
+        else if (d.isValid())
+            momento = d.toJulianDay();
+        porDia = !m.isValid();
+    }
+    if (momento) {
+        if (col.esNulo(fila))
+            return filtro.operador == Op::Distinto;
+        const qint64 v = porDia ? col.entero(fila) / msPorDia : col.entero(fila);
+        comparacion = tresVias(v, *momento);
+    } else if (orden) {
         const std::optional<double> operando = operandoNumerico(col.tipo(), filtro.valor);
         if (operando && (esNumerica(col.tipo()) || col.tipo() == TipoDato::Fecha)) {
             if (col.esNulo(fila))

@@ -55,6 +55,8 @@ private Q_SLOTS:
     void asientoSinTecnico();
     void saldoAcumulado_data();
     void saldoAcumulado();
+    void filtros_data();
+    void filtros();
     void chequeSinTipo();
     void pagareDeCliente();
 
@@ -441,6 +443,58 @@ void TstTesoreria::saldoAcumulado()
         QCOMPARE(texto(u"SELECT GROUP_CONCAT(saldo ORDER BY codigo) FROM caja WHERE codigo < "
                        u"5"_s),
                  saldos);
+}
+
+void TstTesoreria::filtros_data()
+{
+    QTest::addColumn<QString>("lista");
+    QTest::addColumn<QString>("columna");
+    QTest::addColumn<int>("operador");
+    QTest::addColumn<QString>("valor");
+    QTest::addColumn<int>("filas");
+    QTest::addColumn<QString>("pie"); // footer of `importe`
+    using O = ModeloLista::Filtro::Operador;
+    QTest::newRow("cheques que vencen este mes")
+            << u"TformChequePagare"_s << u"fechavencimiento"_s << int(O::MenorIgual)
+            << u"31/03/2026"_s << 2 << u"300,00 €"_s;
+    QTest::newRow("gastos de marzo") << u"TformGasto"_s << u"fecha"_s << int(O::Contiene)
+                                     << u"/03/2026"_s << 2 << u"170,50 €"_s;
+    QTest::newRow("gastos de un proveedor") << u"TformGasto"_s << u"Proveedor"_s << int(O::Igual)
+                                            << u"Suministros Levante"_s << 3 << u"190,50 €"_s;
+    QTest::newRow("pagos de un proveedor") << u"TformPago"_s << u"Proveedor"_s << int(O::Igual)
+                                           << u"Suministros Levante"_s << 1 << u"75,00 €"_s;
+}
+
+// What a treasurer asks of these lists through the grid's filters; the footer sums only the
+// rows the filter lets through.
+void TstTesoreria::filtros()
+{
+    QFETCH(QString, lista);
+    QFETCH(QString, columna);
+    QFETCH(int, operador);
+    QFETCH(QString, valor);
+    QFETCH(int, filas);
+    QFETCH(QString, pie);
+    for (const char *sql :
+         {"INSERT INTO tercero (codigo, nombre, tipo) VALUES (11, 'Papelería Bilbaína', "
+          "'Proveedor')",
+          "INSERT INTO chequepagare (tipo, codigotercero, importe, fechavencimiento) VALUES "
+          "('Cheque', 20, 100, '2026-03-10'), ('Pagaré', 20, 200, '2026-03-31'), ('Pagaré', 20, "
+          "400, '2026-04-01')",
+          "INSERT INTO gasto (fecha, codigoproveedor, tipo, importe) VALUES ('2026-03-01', 10, "
+          "'Luz', 120.5), ('2026-03-20', 11, 'Agua', 50), ('2026-04-02', 10, 'Luz', 60), "
+          "('2026-02-28', 10, 'Agua', 10)",
+          "INSERT INTO pago (fecha, codigoproveedor, importe) VALUES ('2026-03-05', 10, 75), "
+          "('2026-03-06', 11, 30)"})
+        VERIFICAR_BD(bd_.conexion().ejecutar(QString::fromUtf8(sql)), bd_.conexion());
+    TformLista l(*buscarLista(lista));
+    ModeloLista &m = l.rejilla()->modelo();
+    // The user's layout keeps the filters of the row before: none but this one.
+    m.quitarFiltros();
+    m.filtrar(m.indiceColumna(columna),
+              ModeloLista::Filtro {static_cast<ModeloLista::Filtro::Operador>(operador), valor});
+    QCOMPARE(m.rowCount(), filas);
+    QCOMPARE(m.textoSumario(m.indiceColumna(u"importe")), pie);
 }
 
 void TstTesoreria::chequeSinTipo()
