@@ -84,6 +84,7 @@ valoresPagoPrevio(qint64 proveedor, double importe, const QString &descripcion, 
 // off otherwise. The stock moves in the transaction that then deletes the lines and the record.
 struct DevolucionStock
 {
+    // Asked before the stock moves (No: it stays); empty: it moves without asking.
     QString pregunta;
     QString sqlLineas;
     bool sumar = true;

@@ -190,6 +190,13 @@ void registrarVentanasCompras()
                               "elimínelo antes de continuar."_s,
             .borradosPrevios
             = {u"DELETE FROM albaranproveedordetalle WHERE CodigoAlbaran = :pCodigo"_s},
+            // The goods received go with the note: its lines' quantities come off their
+            // articles, without asking.
+            .devolucionStock = DevolucionStock {{},
+                                                u"SELECT cantidad, codigomaterial FROM "
+                                                u"albaranproveedordetalle WHERE CodigoAlbaran = "
+                                                u":pCodigo AND codigomaterial IS NOT NULL"_s,
+                                                false},
             .exportarCompruebaVacio = true,
     });
 

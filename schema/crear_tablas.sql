@@ -496,6 +496,9 @@ CREATE TABLE IF NOT EXISTS facturaproveedordetalle (
   fechaa datetime,
   fecham datetime
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_spanish_ci;
+-- The lines of a supplier invoice are read by invoice, and by article.
+CREATE INDEX IF NOT EXISTS facturaproveedordetalle_codigofactura ON facturaproveedordetalle (codigofactura);
+CREATE INDEX IF NOT EXISTS facturaproveedordetalle_codigomaterial ON facturaproveedordetalle (codigomaterial);
 
 -- Payments to suppliers. formapago holds the payment method name as text.
 CREATE TABLE IF NOT EXISTS pago (
@@ -542,6 +545,9 @@ CREATE TABLE IF NOT EXISTS albaranproveedordetalle (
   fechaa datetime,
   fecham datetime
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_spanish_ci;
+-- The lines of a delivery note are read by note, and by article.
+CREATE INDEX IF NOT EXISTS albaranproveedordetalle_codigoalbaran ON albaranproveedordetalle (codigoalbaran);
+CREATE INDEX IF NOT EXISTS albaranproveedordetalle_codigomaterial ON albaranproveedordetalle (codigomaterial);
 
 -- Expenses. tipo holds the expense type name as text.
 CREATE TABLE IF NOT EXISTS gasto (

@@ -502,9 +502,11 @@ void TformLista::ActEliminarExecute()
             : definicion_.preguntaBorrado + etiqueta + u'?';
     if (!mensajes().preguntaSiNo(pregunta))
         return;
-    // The lines go with the record whatever the answer; the stock moves only on Yes.
+    // The lines go with the record whatever the answer; the stock moves only on Yes, or
+    // always when there is nothing to ask.
     const bool devolver = definicion_.devolucionStock
-            && mensajes().preguntaSiNo(definicion_.devolucionStock->pregunta);
+            && (definicion_.devolucionStock->pregunta.isEmpty()
+                || mensajes().preguntaSiNo(definicion_.devolucionStock->pregunta));
 
     const ErrorBD fallo = borrarEnTransaccion(
             bd, nombreTabla, codigo, devolver ? &*definicion_.devolucionStock : nullptr,

@@ -544,7 +544,7 @@ void TstListas::particularidades()
     // The stock question of the two invoice lists: the customer's gives the stock back, the
     // supplier's takes it off; their statements read the record's article lines only.
     QCOMPARE(clasesCon([](const DefinicionLista &d) { return d.devolucionStock.has_value(); }),
-             (Clases {u"TformFactura"_s, u"TformFacturaProveedor"_s}));
+             (Clases {u"TformFactura"_s, u"TformFacturaProveedor"_s, u"TformAlbaranProveedor"_s}));
     for (const auto &[clase, sumar] :
          {std::pair {u"TformFactura"_s, true}, std::pair {u"TformFacturaProveedor"_s, false}}) {
         const DevolucionStock &s = *lista(clase).devolucionStock;
