@@ -4,9 +4,14 @@
 #include "ListasCompras.h"
 #include "MensajesGrabados.h"
 #include "RegistroListas.h"
+#include "RejillaDatos.h"
 #include "TablaResultado.h"
 #include "TformLista.h"
 #include "UnidadModuloDatos.h"
+#include "UnidadSeleccionMultiple.h"
+
+#include <QAction>
+#include <QTableView>
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,6 +29,8 @@ private Q_SLOTS:
     void cleanup();
     void albaranBorradoDesdeLista_data();
     void albaranBorradoDesdeLista();
+    void seleccionDeAlbaranes_data();
+    void seleccionDeAlbaranes();
 
 private:
     QString texto(const QString &sql);
@@ -95,6 +102,74 @@ void TstDocumentosProveedor::albaranBorradoDesdeLista()
              stock);
     QCOMPARE(texto(u"SELECT COUNT(*) FROM albaranproveedordetalle"_s), respuesta ? u"0"_s : u"5"_s);
     QCOMPARE(texto(u"SELECT COUNT(*) FROM albaranproveedor"_s), respuesta ? u"0"_s : u"1"_s);
+}
+
+void TstDocumentosProveedor::seleccionDeAlbaranes_data()
+{
+    QTest::addColumn<bool>("todos"); // "Mostrar todos" first
+    QTest::addColumn<QString>("marcar"); // "todos", "ninguno"
+    QTest::addColumn<bool>("aceptar"); // the answer to the confirmation
+    QTest::addColumn<QStringList>("numeros"); // listed
+    QTest::addColumn<QList<qint64>>("elegidos");
+    const QStringList delProveedor {u"A-1"_s, u"A-2"_s};
+    QTest::newRow("todos los del proveedor")
+            << false << u"todos"_s << true << delProveedor << QList<qint64> {1, 2};
+    QTest::newRow("cancelado") << false << u"todos"_s << false << delProveedor << QList<qint64> {};
+    QTest::newRow("ninguno") << false << u"ninguno"_s << true << delProveedor << QList<qint64> {};
+    QTest::newRow("de todos los proveedores")
+            << true << u"todos"_s << true << QStringList {u"A-1"_s, u"A-2"_s, u"B-1"_s}
+            << QList<qint64> {1, 2, 4};
+}
+
+// The uninvoiced notes of the invoice's supplier (or of all, asked for), marked and confirmed.
+void TstDocumentosProveedor::seleccionDeAlbaranes()
+{
+    QFETCH(bool, todos);
+    QFETCH(QString, marcar);
+    QFETCH(bool, aceptar);
+    QFETCH(QStringList, numeros);
+    QFETCH(QList<qint64>, elegidos);
+    for (const char *sql :
+         {"INSERT INTO tercero (codigo, nombre, tipo) VALUES (10, 'Suministros Levante', "
+          "'Proveedor'), (11, 'Papelería Bilbaína', 'Proveedor')",
+          "INSERT INTO albaranproveedor (codigo, numero, codigoproveedor, fecha, facturado) "
+          "VALUES (1, 'A-1', 10, '2026-03-01', 'N'), (2, 'A-2', 10, '2026-03-02', 'N'), (3, "
+          "'A-3', 10, '2026-03-03', 'S'), (4, 'B-1', 11, '2026-03-04', 'N')"})
+        VERIFICAR_BD(bd_.conexion().ejecutar(QString::fromUtf8(sql)), bd_.conexion());
+    TFormSeleccionMultiple ventana(TFormSeleccionMultiple::entidadAlbaranes, 10);
+    ventana.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+    QCOMPARE(ventana.windowTitle(), u"Selección de albaranes para la factura actual..."_s);
+    if (todos)
+        ventana.accion(u"ActMostrarTodos")->trigger();
+    ModeloLista &m = ventana.rejilla()->modelo();
+    QStringList listados;
+    for (int f = 0; f < m.rowCount(); ++f)
+        listados << m.data(m.index(f, m.indiceColumna(u"numero"))).toString();
+    listados.sort();
+    QCOMPARE(listados, numeros);
+    QTableView *vista = ventana.rejilla()->vista();
+    vista->setFocus();
+    if (marcar == u"todos")
+        QTest::keyClick(vista, Qt::Key_T, Qt::ControlModifier);
+    mensajes_->responder(aceptar);
+    mensajes_->fallarSinRespuesta = false;
+    QTest::keyClick(vista, Qt::Key_A, Qt::ControlModifier);
+    if (marcar == u"ninguno") {
+        QCOMPARE(mensajes_->textos(Mensajes::Tipo::Aviso),
+                 QStringList {u"Debe seleccionar, al menos, un albarán."_s});
+    } else {
+        QCOMPARE(mensajes_->textos(Mensajes::Tipo::PreguntaAceptarCancelar),
+                 QStringList {u"Se van a añadir ["_s + QString::number(numeros.size())
+                              + u"] partes a la factura actual.\n\n  · Pulse Aceptar para "
+                                u"continuar.\n  · Pulse Cancelar para anular el proceso."_s});
+    }
+    QCOMPARE(ventana.isVisible(), elegidos.isEmpty());
+    QList<qint64> obtenidos = ventana.seleccionados();
+    std::sort(obtenidos.begin(), obtenidos.end());
+    QCOMPARE(obtenidos, elegidos);
+    // Nothing is copied into any invoice: the notes stay uninvoiced.
+    QCOMPARE(texto(u"SELECT COUNT(*) FROM albaranproveedor WHERE facturado = 'N'"_s), u"3"_s);
 }
 
 QTEST_MAIN(TstDocumentosProveedor)
