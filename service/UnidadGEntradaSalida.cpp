@@ -120,10 +120,8 @@ void TformGEntradaSalida::bParteClick()
     const VentanaOcupada ocupada(this);
     std::vector<std::pair<QString, QVariant>> valores;
     const auto entregar = [&](const QString &columna, const QString &destino) {
-        Campo *c = campo(columna);
-        QVariant v;
-        QString error;
-        if (c && c->control->leer(v, error) && !v.isNull() && !v.toString().isEmpty())
+        const QVariant v = valorCampo(columna);
+        if (!v.isNull() && !v.toString().isEmpty())
             valores.emplace_back(destino, v);
     };
     entregar(u"codigoterceroentrada"_s, u"codigocliente"_s);

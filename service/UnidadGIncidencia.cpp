@@ -216,14 +216,6 @@ TformGIncidencia::TformGIncidencia(QWidget *parent)
     vigilar(u"asunto"_s, &TformGIncidencia::txtAsuntoExit);
 }
 
-QVariant TformGIncidencia::leido(const QString &columna)
-{
-    Campo *c = campo(columna);
-    QVariant v;
-    QString error;
-    return c && c->control->leer(v, error) ? v : QVariant();
-}
-
 void TformGIncidencia::vigilar(const QString &columna, void (TformGIncidencia::*regla)())
 {
     Campo *c = campo(columna);
@@ -232,13 +224,13 @@ void TformGIncidencia::vigilar(const QString &columna, void (TformGIncidencia::*
     // Only a value the user changed while in the field sets the others: tabbing through a
     // resolved incident leaves its resolution date alone.
     c->alEntrar = [this, columna] {
-        alEntrar_.insert(columna, leido(columna));
+        alEntrar_.insert(columna, valorCampo(columna));
     };
     c->alSalir = [this, columna, regla] {
         if (modo() == Modo::Zoom || !alEntrar_.contains(columna))
             return;
         const QVariant antes = alEntrar_.take(columna);
-        const QVariant ahora = leido(columna);
+        const QVariant ahora = valorCampo(columna);
         if (antes == ahora)
             return;
         (this->*regla)();
@@ -247,7 +239,7 @@ void TformGIncidencia::vigilar(const QString &columna, void (TformGIncidencia::*
 
 void TformGIncidencia::txtCompletadoExit()
 {
-    if (leido(u"completado"_s).toLongLong() != 100)
+    if (valorCampo(u"completado"_s).toLongLong() != 100)
         return;
     ponerEnCampo(u"fecharesolucion"_s, ahora());
     ponerEnCampo(u"estado"_s, resuelto);
@@ -256,7 +248,7 @@ void TformGIncidencia::txtCompletadoExit()
 
 void TformGIncidencia::txtEstadoExit()
 {
-    if (leido(u"estado"_s).toString() != resuelto)
+    if (valorCampo(u"estado"_s).toString() != resuelto)
         return;
     ponerEnCampo(u"fecharesolucion"_s, ahora());
     ponerEnCampo(u"completado"_s, 100);
@@ -265,7 +257,7 @@ void TformGIncidencia::txtEstadoExit()
 
 void TformGIncidencia::txtFechaResExit()
 {
-    if (leido(u"fecharesolucion"_s).isNull())
+    if (valorCampo(u"fecharesolucion"_s).isNull())
         return;
     ponerEnCampo(u"completado"_s, 100);
     ponerEnCampo(u"estado"_s, resuelto);
@@ -273,9 +265,9 @@ void TformGIncidencia::txtFechaResExit()
 
 void TformGIncidencia::txtAsuntoExit()
 {
-    if (!leido(u"incidencia"_s).toString().isEmpty())
+    if (!valorCampo(u"incidencia"_s).toString().isEmpty())
         return;
-    ponerEnCampo(u"incidencia"_s, leido(u"asunto"_s));
+    ponerEnCampo(u"incidencia"_s, valorCampo(u"asunto"_s));
 }
 
 void TformGIncidencia::registroMostrado()
@@ -305,7 +297,7 @@ bool TformGIncidencia::validar()
 {
     const auto exigir = [this](const char *columna, const QString &mensaje) {
         const QString c = QString::fromLatin1(columna);
-        if (!leido(c).toString().trimmed().isEmpty())
+        if (!valorCampo(c).toString().trimmed().isEmpty())
             return true;
         mensajes().aviso(mensaje);
         if (Campo *f = campo(c))
@@ -346,7 +338,7 @@ void TformGIncidencia::bSelContactoClick()
     if (codigo <= 0)
         return;
     registro().asignar(u"codigocontacto", codigo);
-    const qint64 clienteActual = leido(u"codigocliente"_s).toLongLong();
+    const qint64 clienteActual = valorCampo(u"codigocliente"_s).toLongLong();
     if (cliente
         && (clienteActual == 0 || clienteActual == datosConfiguracion().incidenciaCodigoCliente)) {
         // The contact's own third party, when it has one.
@@ -378,18 +370,18 @@ CorreoIncidencia TformGIncidencia::correoActual()
     const DatosConfiguracion &cfg = datosConfiguracion();
     DatosCorreoIncidencia d;
     d.codigo = registro().codigo();
-    d.fecha = leido(u"fecha"_s).toDateTime();
-    d.codigoCliente = leido(u"codigocliente"_s).toLongLong();
+    d.fecha = valorCampo(u"fecha"_s).toDateTime();
+    d.codigoCliente = valorCampo(u"codigocliente"_s).toLongLong();
     d.nombreCliente = nombre(u"codigocliente"_s);
     d.nombreRecurso = nombre(u"codigorecurso"_s);
-    d.estado = leido(u"estado"_s).toString();
-    d.asunto = leido(u"asunto"_s).toString();
+    d.estado = valorCampo(u"estado"_s).toString();
+    d.asunto = valorCampo(u"asunto"_s).toString();
     d.nombreTecnico = nombre(u"codigotecnico"_s);
-    d.prioridad = leido(u"prioridad"_s).toString();
-    d.descripcion = leido(u"incidencia"_s).toString();
-    d.completado = leido(u"completado"_s).toLongLong();
-    d.fechaResolucion = leido(u"fecharesolucion"_s).toDateTime();
-    d.resolucion = leido(u"incidenciaresolucion"_s).toString();
+    d.prioridad = valorCampo(u"prioridad"_s).toString();
+    d.descripcion = valorCampo(u"incidencia"_s).toString();
+    d.completado = valorCampo(u"completado"_s).toLongLong();
+    d.fechaResolucion = valorCampo(u"fecharesolucion"_s).toDateTime();
+    d.resolucion = valorCampo(u"incidenciaresolucion"_s).toString();
     d.empresaNombre = cfg.empresaNombre;
     d.empresaDireccion = cfg.empresaDireccion;
     d.empresaTelefono = cfg.empresaTelefono;
@@ -418,7 +410,7 @@ void TformGIncidencia::enviarEmail(const QString &destino)
 
 void TformGIncidencia::bEnviarEmailClick()
 {
-    const qint64 tecnico = leido(u"codigotecnico"_s).toLongLong();
+    const qint64 tecnico = valorCampo(u"codigotecnico"_s).toLongLong();
     enviarEmail(obtenerCampo(tecnico, u"tecnico"_s, u"email1"_s).valor);
 }
 
@@ -426,7 +418,7 @@ void TformGIncidencia::bEnviarContactoClick()
 {
     QString destino = obtenerEmailContacto(registro().entero(u"codigocontacto"));
     if (destino.isEmpty()) {
-        const qint64 tecnico = leido(u"codigotecnico"_s).toLongLong();
+        const qint64 tecnico = valorCampo(u"codigotecnico"_s).toLongLong();
         destino = obtenerCampo(tecnico, u"tecnico"_s, u"email1"_s).valor;
     }
     enviarEmail(destino);
@@ -438,7 +430,7 @@ void TformGIncidencia::bParteClick()
     if (!bParte->isEnabled())
         return;
     const VentanaOcupada ocupada(this);
-    if (leido(u"completado"_s).toLongLong() != 100
+    if (valorCampo(u"completado"_s).toLongLong() != 100
         && mensajes().preguntaSiNo(
                 u"¿Desea finalizar la incidencia antes de emitir el parte de trabajo?"_s)) {
         ponerEnCampo(u"completado"_s, 100);
@@ -450,9 +442,9 @@ void TformGIncidencia::bParteClick()
     (void)abrirVistaEdicion(u"TformGParte"_s,
                             {ModoVista::Nuevo,
                              0,
-                             {{u"codigocliente"_s, leido(u"codigocliente"_s)},
-                              {u"observacion"_s, leido(u"incidencia"_s)},
-                              {u"tecnico1"_s, leido(u"codigotecnico"_s)}}},
+                             {{u"codigocliente"_s, valorCampo(u"codigocliente"_s)},
+                              {u"observacion"_s, valorCampo(u"incidencia"_s)},
+                              {u"tecnico1"_s, valorCampo(u"codigotecnico"_s)}}},
                             this);
     actualizarBotones();
 }

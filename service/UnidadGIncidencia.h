@@ -48,8 +48,7 @@ protected:
     void showEvent(QShowEvent *evento) override;
 
 private:
-    // What a field showed when it took the focus: its rule runs only if that changed.
-    QVariant leido(const QString &columna);
+    // A field's rule runs only if its value changed while it had the focus.
     void vigilar(const QString &columna, void (TformGIncidencia::*regla)());
     void txtCompletadoExit();
     void txtEstadoExit();

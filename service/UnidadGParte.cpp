@@ -515,19 +515,13 @@ void TformGParte::bIncidenciaClick()
     if (!bIncidencia->isEnabled())
         return;
     const VentanaOcupada ocupada(this);
-    const auto mostrado = [this](const QString &columna) -> QVariant {
-        Campo *c = campo(columna);
-        QVariant v;
-        QString error;
-        return c && c->control->leer(v, error) ? v : QVariant();
-    };
     // The factory hands the values over and puts the navigation state back afterwards.
     (void)abrirVistaEdicion(u"TformGIncidencia"_s,
                             {ModoVista::Nuevo,
                              0,
-                             {{u"codigocliente"_s, mostrado(u"codigocliente"_s)},
-                              {u"incidencia"_s, mostrado(u"peticionescliente"_s)},
-                              {u"codigotecnico"_s, mostrado(u"tecnico1"_s)}}},
+                             {{u"codigocliente"_s, valorCampo(u"codigocliente"_s)},
+                              {u"incidencia"_s, valorCampo(u"peticionescliente"_s)},
+                              {u"codigotecnico"_s, valorCampo(u"tecnico1"_s)}}},
                             this);
 }
 

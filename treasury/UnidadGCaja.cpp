@@ -70,16 +70,12 @@ void TformGCaja::txtImporteExit()
 {
     if (modo() == Modo::Zoom)
         return;
-    Campo *importe = campo(u"importe"_s);
-    Campo *tipo = campo(u"tipo"_s);
-    QVariant v;
-    QString error;
-    if (!importe || !tipo || !importe->control->leer(v, error) || v.isNull())
+    const QVariant importe = valorCampo(u"importe"_s);
+    if (importe.isNull())
         return;
-    QVariant t;
-    (void)tipo->control->leer(t, error);
-    const ImporteCaja n = normalizarImporteCaja(v.toDouble(), t.toString());
-    if (n.importe == v.toDouble())
+    const ImporteCaja n
+            = normalizarImporteCaja(importe.toDouble(), valorCampo(u"tipo"_s).toString());
+    if (n.importe == importe.toDouble())
         return;
     ponerEnCampo(u"importe"_s, n.importe);
     ponerEnCampo(u"tipo"_s, n.tipo);

@@ -93,14 +93,6 @@ TformGGasto::TformGGasto(QWidget *parent)
     connect(bPago, &QPushButton::clicked, this, &TformGGasto::bPagoClick);
 }
 
-QVariant TformGGasto::leido(const QString &columna)
-{
-    Campo *c = campo(columna);
-    QVariant v;
-    QString error;
-    return c && c->control->leer(v, error) ? v : QVariant();
-}
-
 void TformGGasto::registroMostrado()
 {
     bPago->setEnabled(modo() != Modo::Zoom);
@@ -110,13 +102,13 @@ void TformGGasto::txtCodigoProveedorExit()
 {
     if (modo() == Modo::Zoom)
         return;
-    const qint64 proveedor = leido(u"codigoproveedor"_s).toLongLong();
+    const qint64 proveedor = valorCampo(u"codigoproveedor"_s).toLongLong();
     if (proveedor == 0)
         return;
     const ResultadoBD<qint64> dias = obtenerDiasFormaPago(proveedor);
-    const QVariant fecha = leido(u"fecha"_s);
+    const QVariant fecha = valorCampo(u"fecha"_s);
     // A due date already there is the user's.
-    if (dias && dias.valor > 0 && leido(u"fechavencimiento"_s).isNull() && !fecha.isNull())
+    if (dias && dias.valor > 0 && valorCampo(u"fechavencimiento"_s).isNull() && !fecha.isNull())
         ponerEnCampo(u"fechavencimiento"_s, fecha.toDateTime().addDays(dias.valor));
 }
 
@@ -124,7 +116,7 @@ void TformGGasto::chkPagadoExit()
 {
     if (modo() == Modo::Zoom)
         return;
-    if (leido(u"pagado"_s).toString() == u"S" && leido(u"fechapago"_s).isNull())
+    if (valorCampo(u"pagado"_s).toString() == u"S" && valorCampo(u"fechapago"_s).isNull())
         ponerEnCampo(u"fechapago"_s, QDate::currentDate().startOfDay());
 }
 
@@ -150,10 +142,10 @@ void TformGGasto::bPagoClick()
     (void)abrirVistaEdicion(
             u"TformGPago"_s,
             {ModoVista::Nuevo, 0,
-             valoresPagoPrevio(leido(u"codigoproveedor"_s).toLongLong(),
-                               leido(u"importe"_s).toDouble(),
-                               descripcionPagoGasto(leido(u"tipo"_s).toString(),
-                                                    leido(u"numfactura"_s).toString()),
-                               leido(u"fecha"_s).toDate())},
+             valoresPagoPrevio(valorCampo(u"codigoproveedor"_s).toLongLong(),
+                               valorCampo(u"importe"_s).toDouble(),
+                               descripcionPagoGasto(valorCampo(u"tipo"_s).toString(),
+                                                    valorCampo(u"numfactura"_s).toString()),
+                               valorCampo(u"fecha"_s).toDate())},
             this);
 }

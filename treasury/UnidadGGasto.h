@@ -29,7 +29,5 @@ protected:
     bool validar() override;
 
 private:
-    QVariant leido(const QString &columna);
-
     QPushButton *bPago = nullptr;
 };

@@ -564,6 +564,14 @@ void TformGBase::empezarNuevo()
     FormShow();
 }
 
+QVariant TformGBase::valorCampo(const QString &columna)
+{
+    Campo *c = campo(columna);
+    QVariant v;
+    QString error;
+    return c && c->control->leer(v, error) ? v : QVariant();
+}
+
 void TformGBase::ponerEnCampo(const QString &columna, const QVariant &valor)
 {
     if (Campo *c = campo(columna)) {

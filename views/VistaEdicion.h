@@ -187,6 +187,9 @@ public:
     void escribirEnMayusculas(Campo &c);
     // Gives the focus to `editor`, first bringing to the front the tab page it sits on.
     void enfocar(QWidget *editor);
+    // What the field of `columna` holds now, read as it would be stored; a null value when
+    // the field is missing, empty or does not read.
+    QVariant valorCampo(const QString &columna);
     // Shows `valor` in the field of `columna` as if typed there; the record takes it when the
     // view stores. The field's own rules do not run.
     void ponerEnCampo(const QString &columna, const QVariant &valor);
