@@ -51,6 +51,20 @@ ErrorBD ServicioLineas::moverStock(qint64 articulo, double cantidad)
     return r.error;
 }
 
+ErrorBD ServicioLineas::bloquearCabecera(qint64 codigoDocumento)
+{
+    if (definicion_.tablaCabecera.isEmpty())
+        return {};
+    TablaResultado fila;
+    if (!conexion_.consultar(u"SELECT codigo FROM "_s + definicion_.tablaCabecera
+                                     + u" WHERE codigo = :pCodigo FOR UPDATE"_s,
+                             {{u"pCodigo"_s, codigoDocumento}}, fila))
+        return conexion_.ultimoError();
+    if (fila.vacia())
+        return {0, u"El registro seleccionado ya no existe."_s, {}};
+    return {};
+}
+
 bool ServicioLineas::leerBloqueada(qint64 codigoDocumento, qint64 codigoLinea, TablaResultado &fila)
 {
     // Lines that move no stock need not have an article or a quantity.
@@ -87,6 +101,8 @@ bool ServicioLineas::guardar(Registro &linea, const Efectos &efectos)
         return fallar(error);
     };
 
+    if (const ErrorBD e = bloquearCabecera(codigoDocumento); e.hay())
+        return deshacer(e);
     // What the stored line holds now, locked: another workstation may have changed it since
     // this one was read.
     Existencia guardada;
@@ -118,10 +134,17 @@ bool ServicioLineas::guardar(Registro &linea, const Efectos &efectos)
     if (guardada.articulo == nuevaExistencia.articulo) {
         fallo = moverStock(nuevaExistencia.articulo, nuevaExistencia.cantidad - guardada.cantidad);
     } else {
-        // Another article: the old one gets its whole quantity back, the new one loses its own.
-        fallo = moverStock(guardada.articulo, -guardada.cantidad);
-        if (!fallo.hay())
-            fallo = moverStock(nuevaExistencia.articulo, nuevaExistencia.cantidad);
+        // Another article: the old one gets its whole quantity back, the new one loses its own;
+        // the lower code first, so that two workstations lock articles in the same order.
+        std::pair<qint64, double> movimientos[]
+                = {{guardada.articulo, -guardada.cantidad},
+                   {nuevaExistencia.articulo, nuevaExistencia.cantidad}};
+        if (movimientos[1].first < movimientos[0].first)
+            std::swap(movimientos[0], movimientos[1]);
+        for (const auto &[articulo, cantidad] : movimientos) {
+            if (!fallo.hay())
+                fallo = moverStock(articulo, cantidad);
+        }
     }
     if (fallo.hay())
         return deshacer(fallo);
@@ -140,6 +163,8 @@ bool ServicioLineas::borrar(qint64 codigoDocumento, qint64 codigoLinea)
     TransaccionBD transaccion(conexion_);
     if (!transaccion.abierta())
         return fallar(transaccion.error());
+    if (const ErrorBD e = bloquearCabecera(codigoDocumento); e.hay())
+        return fallar(e);
     TablaResultado fila;
     if (!leerBloqueada(codigoDocumento, codigoLinea, fila))
         return fallar(conexion_.ultimoError());

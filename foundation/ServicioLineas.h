@@ -78,6 +78,10 @@ private:
     // quantity is what the line takes; a negative one is given back).
     ErrorBD moverStock(qint64 articulo, double cantidad);
     bool fallar(const ErrorBD &error);
+    // Locks the document's header first, so that changes to its lines from two workstations
+    // take their locks in one order (header, line, articles by code); a header gone meanwhile
+    // is an error, and nothing is stored.
+    ErrorBD bloquearCabecera(qint64 codigoDocumento);
     // The stored article and quantity of a line of the document, locked until the transaction
     // ends (no row when there is none).
     bool leerBloqueada(qint64 codigoDocumento, qint64 codigoLinea, TablaResultado &fila);

@@ -25,6 +25,8 @@ private Q_SLOTS:
     void falloLoDeshaceTodo_data();
     void falloLoDeshaceTodo();
     void compraSumaStock();
+    void documentoBorradoEntretanto_data();
+    void documentoBorradoEntretanto();
 
 private:
     double stock(qint64 articulo);
@@ -270,4 +272,39 @@ void TstServicioLineas::compraSumaStock()
 }
 
 QTEST_GUILESS_MAIN(TstServicioLineas)
+void TstServicioLineas::documentoBorradoEntretanto_data()
+{
+    QTest::addColumn<bool>("borrar"); // deleting a line instead of storing one
+    QTest::newRow("guardar una línea") << false;
+    QTest::newRow("borrar una línea") << true;
+}
+
+// Another workstation deleted the document: its lines are not stored, deleted or counted in
+// stock, and the user is told.
+void TstServicioLineas::documentoBorradoEntretanto()
+{
+    QFETCH(bool, borrar);
+    const qint64 linea = lineaGuardada(1, 3);
+    QVERIFY(linea > 0);
+    Conexion &c = bd_.conexion();
+    VERIFICAR_BD(c.ejecutar(u"DELETE FROM factura WHERE codigo = 1"_s), c);
+    MensajesGrabados mensajes;
+    if (borrar) {
+        QVERIFY(!servicio_->borrar(factura_, linea));
+    } else {
+        auto l = md().tFacturaDetalle.crearRegistro();
+        l->append();
+        l->asignar(u"codigofactura", factura_);
+        l->asignar(u"codigomaterial", qint64(2));
+        l->asignar(u"cantidad", 4.0);
+        QVERIFY(!servicio_->guardar(*l));
+        QCOMPARE(l->estado(), Registro::Estado::Insertar);
+    }
+    QCOMPARE(mensajes.textos(Mensajes::Tipo::Error),
+             QStringList {u"El registro seleccionado ya no existe."_s});
+    QCOMPARE(contarLineas(), 1);
+    QCOMPARE(stock(1), 7.0);
+    QCOMPARE(stock(2), 20.0);
+}
+
 #include "tst_serviciolineas.moc"

@@ -10,11 +10,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <csignal>
@@ -37,6 +39,30 @@ pid_t pidServidor()
     if (!f.open(QIODevice::ReadOnly))
         return 0;
     return static_cast<pid_t>(QString::fromLatin1(f.readAll()).trimmed().toLongLong());
+}
+
+// Whether every thread of `pid` has stopped. A stop signal takes effect when each thread is
+// next scheduled: on a busy machine a thread may still answer a statement just after kill().
+bool detenido(pid_t pid)
+{
+    const QDir tareas(u"/proc/"_s + QString::number(pid) + u"/task"_s);
+    const QStringList hilos = tareas.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    if (hilos.isEmpty())
+        return false;
+    for (const QString &h : hilos) {
+        QFile stat(tareas.filePath(h + u"/stat"_s));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue; // a thread that ended meanwhile
+        const QByteArray linea = stat.readAll();
+        // "pid (name) S ...": the state follows the last ')'.
+        const qsizetype fin = linea.lastIndexOf(')');
+        if (fin < 0 || fin + 2 >= linea.size())
+            return false;
+        const char estado = linea.at(fin + 2);
+        if (estado != 'T' && estado != 't')
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -107,6 +133,11 @@ void TstServidorSinRespuesta::servidorParadoNoCongela()
 
     QVERIFY(::kill(pid, SIGSTOP) == 0);
     auto reanudar = qScopeGuard([pid] { ::kill(pid, SIGCONT); });
+    QElapsedTimer parada;
+    parada.start();
+    while (!detenido(pid) && parada.elapsed() < 5000)
+        QThread::msleep(5);
+    QVERIFY2(detenido(pid), "el servidor no se ha detenido");
     QElapsedTimer reloj;
     reloj.start();
     lista.accion(u"ActRefrescar"_s)->trigger();
