@@ -1,6 +1,7 @@
 #include "CorreoElectronico.h"
 
 #include "Configuracion.h"
+#include "IniciarCurl.h"
 #include "Mensajes.h"
 
 #include <QCoreApplication>
@@ -625,8 +626,7 @@ ResultadoEmail enviarEmailSMTP(SesionEmail &sesion, const MensajeEmail &mensaje)
     if (!componerMensajeEmail(mensaje, QDateTime::currentDateTime(), id, bytes, error))
         return falloEnvio(error);
 
-    static std::once_flag iniciado;
-    std::call_once(iniciado, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    iniciarCurl();
 
     // Copies: the session may be gone by the time the transfer ends.
     const ServidorEmail servidor = sesion.servidor_;

@@ -2,6 +2,7 @@
 
 #include "Conexion.h"
 #include "Configuracion.h"
+#include "IniciarCurl.h"
 #include "RegistroFacturacion.h"
 #include "TablaResultado.h"
 #include "TransaccionBD.h"
@@ -193,8 +194,7 @@ RespuestaHttp publicarEnServicio(const ConfiguracionVerifactu &configuracion,
                                  const QByteArray &cuerpo, int segundosLimite,
                                  const std::atomic<bool> *cancelar)
 {
-    static std::once_flag iniciado;
-    std::call_once(iniciado, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    iniciarCurl();
 
     RespuestaHttp h;
     if (configuracion.certificado.trimmed().isEmpty()) {

@@ -491,14 +491,8 @@ void TformGParte::txtHoraSalidaExit()
 {
     if (!recalcular_)
         return;
-    const auto hora = [this](const QString &columna) -> QTime {
-        Campo *c = campo(columna);
-        QVariant v;
-        QString error;
-        return c && c->control->leer(v, error) && !v.isNull() ? v.toTime() : QTime();
-    };
-    const QTime entrada = hora(u"horaentrada"_s);
-    const QTime salida = hora(u"horasalida"_s);
+    const QTime entrada = valorCampo(u"horaentrada"_s).toTime();
+    const QTime salida = valorCampo(u"horasalida"_s).toTime();
     const std::optional<double> total = calcularTotalHoras(entrada, salida);
     if (!total)
         return;

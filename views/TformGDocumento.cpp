@@ -139,12 +139,8 @@ TformGDocumento::~TformGDocumento() = default;
 
 std::optional<double> TformGDocumento::numeroDe(const QString &columna)
 {
-    Campo *c = campo(columna);
-    if (!c)
-        return std::nullopt;
-    QVariant v;
-    QString error;
-    if (!c->control->leer(v, error) || v.isNull() || !v.isValid())
+    const QVariant v = valorCampo(columna);
+    if (v.isNull() || !v.isValid())
         return std::nullopt;
     return v.toDouble();
 }
