@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -132,6 +133,17 @@ void TformEnvioEmail::showEvent(QShowEvent *evento)
         txtEmailDestino->setFocus();
     else
         bEnviar->setFocus();
+}
+
+void TformEnvioEmail::keyPressEvent(QKeyEvent *evento)
+{
+    if ((evento->key() == Qt::Key_Return || evento->key() == Qt::Key_Enter)
+        && !(evento->modifiers() & (Qt::AltModifier | Qt::ControlModifier))) {
+        focusNextPrevChild(true);
+        evento->accept();
+        return;
+    }
+    QDialog::keyPressEvent(evento);
 }
 
 bool TformEnvioEmail::bEnviarClick()

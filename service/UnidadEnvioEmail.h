@@ -46,6 +46,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *evento) override;
+    // Enter in a field or on a button moves to the next control, as in the edit views.
+    void keyPressEvent(QKeyEvent *evento) override;
 
 private:
     VentanaOcupada::Cierre *cierre_ = nullptr;

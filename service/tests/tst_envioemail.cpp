@@ -93,6 +93,12 @@ void TstEnvioEmail::focoInicial()
     QCOMPARE(v->windowTitle(), u"Envío email"_s);
     QVERIFY(!v->casillaCerrar()->isChecked());
     QTRY_COMPARE(QApplication::focusWidget()->objectName(), foco);
+    // Enter walks the fields, as in every edit view, and sends nothing.
+    v->campoEmailDestino()->setFocus();
+    QTest::keyClick(v->campoEmailDestino(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), v->campoAsunto());
+    QVERIFY(v->isVisible());
+    QCOMPARE(mensajes_->registros().size(), 0);
 }
 
 // Unticked "Cerrar al enviar": the window stays for a second recipient, and each send connects
