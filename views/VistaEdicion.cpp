@@ -188,10 +188,13 @@ bool TformGBase::exigirNombre(const QString &columna, const QString &mensaje)
     Campo *c = campo(columna);
     if (!c || !c->nombre)
         return true;
-    refrescarNombre(*c);
+    const ErrorBD fallo = refrescarNombre(*c);
     if (!c->nombre->text().isEmpty())
         return true;
-    mensajes().aviso(mensaje);
+    if (fallo.hay())
+        mensajes().error(fallo.texto);
+    else
+        mensajes().aviso(mensaje);
     enfocar(c->editor);
     return false;
 }
@@ -435,18 +438,19 @@ bool TformGBase::volcarCampos()
     return true;
 }
 
-void TformGBase::refrescarNombre(Campo &c)
+ErrorBD TformGBase::refrescarNombre(Campo &c)
 {
     if (!c.nombre || c.tablaNombre.isEmpty())
-        return;
+        return {};
     const VentanaOcupada ocupada(this);
     const std::optional<double> n = analizarNumero(c.control->mostrado().toString());
     if (!n || *n == 0) {
         c.nombre->clear();
-        return;
+        return {};
     }
     const ResultadoBD<QString> nombre = obtenerNombre(static_cast<qint64>(*n), c.tablaNombre);
     c.nombre->setText(nombre.valor);
+    return nombre.error;
 }
 
 void TformGBase::FormShow()

@@ -2,6 +2,7 @@
 
 #include "EditorCampo.h"
 #include "EntidadSeleccion.h"
+#include "ErrorBD.h"
 #include "VentanaOcupada.h"
 
 #include <QDateTime>
@@ -178,10 +179,12 @@ public:
     bool volcarCampos();
     // Shows the record in the editors.
     void mostrarRegistro();
-    // Refreshes the name shown beside a code field.
-    void refrescarNombre(Campo &c);
+    // Refreshes the name shown beside a code field; the server's error when it could not be
+    // read (the name is then empty).
+    ErrorBD refrescarNombre(Campo &c);
     // Refreshes the name shown beside the code field of `columna`; when it is empty (the code
-    // names no row), warns `mensaje`, focuses the field and gives false.
+    // names no row), warns `mensaje`, focuses the field and gives false. A name the server did
+    // not give is the server's error, shown as such, not a row that does not exist.
     bool exigirNombre(const QString &columna, const QString &mensaje);
     // Makes the field turn what is typed into capitals as it is typed.
     void escribirEnMayusculas(Campo &c);

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -35,6 +36,7 @@ private Q_SLOTS:
     void cleanup();
     void comprobaciones_data();
     void comprobaciones();
+    void nombreSinRespuesta();
     void masEnEquipoAbreRecurso();
     void tecnicoSalidaSoloSuyo();
     void listaConEquipoEnTaller();
@@ -149,6 +151,27 @@ void TstEntradaSalida::comprobaciones()
     QCOMPARE(real(u"SELECT COUNT(*) FROM entradasalida WHERE fechaentrada IS NULL AND "
                   u"fechasalida IS NULL AND fechaa IS NULL AND codusuarioa IS NULL"_s),
              1.0);
+}
+
+// A name the server cannot give is its error, not a customer that does not exist: the user is
+// not sent to "mend" a code that is right.
+void TstEntradaSalida::nombreSinRespuesta()
+{
+    TformGEntradaSalida *v = nullptr;
+    const auto d = abrir({}, v);
+    linea(v, u"codigoterceroentrada"_s)->setText(u"2"_s);
+    linea(v, u"codigotecnicoentrada"_s)->setText(u"2"_s);
+    VERIFICAR_BD(bd_.conexion().ejecutar(u"RENAME TABLE tercero TO tercero_aparte"_s),
+                 bd_.conexion());
+    const auto devolver = qScopeGuard(
+            [this] { (void)bd_.conexion().ejecutar(u"RENAME TABLE tercero_aparte TO tercero"_s); });
+    QVERIFY(!v->BAceptarClick());
+    QCOMPARE(mensajes_->textos(Mensajes::Tipo::Aviso), QStringList());
+    const QStringList errores = mensajes_->textos(Mensajes::Tipo::Error);
+    QCOMPARE(errores.size(), 1);
+    QVERIFY2(errores[0].contains(u"tercero"_s), qPrintable(errores[0]));
+    QCOMPARE(QApplication::focusWidget(), linea(v, u"codigoterceroentrada"_s));
+    QCOMPARE(real(u"SELECT COUNT(*) FROM entradasalida"_s), 0.0);
 }
 
 void TstEntradaSalida::masEnEquipoAbreRecurso()
