@@ -41,14 +41,18 @@ bool ServicioLineas::fallar(const ErrorBD &error)
     return false;
 }
 
-ErrorBD ServicioLineas::moverStock(qint64 articulo, double cantidad)
+ErrorBD ServicioLineas::moverStock(qint64 articulo, double cantidad, bool exigir)
 {
     if (articulo <= 0 || cantidad == 0 || definicion_.stock == SentidoStock::Ninguno)
         return {};
     // A sale takes what the line holds; a purchase brings it in.
     const bool entra = (definicion_.stock == SentidoStock::Sumar) == (cantidad > 0);
     const ResultadoBD<bool> r = actualizarStock(conexion_, entra, articulo, std::abs(cantidad));
-    return r.error;
+    if (r.error.hay())
+        return r.error;
+    if (!r.valor && exigir && definicion_.exigirArticulo)
+        return {0, u"Debe introducir un código de artículo existente."_s, {}};
+    return {};
 }
 
 ErrorBD ServicioLineas::bloquearCabecera(qint64 codigoDocumento)
@@ -132,18 +136,25 @@ bool ServicioLineas::guardar(Registro &linea, const Efectos &efectos)
                                       conStock ? linea.real(definicion_.columnaCantidad) : 0.0};
     ErrorBD fallo;
     if (guardada.articulo == nuevaExistencia.articulo) {
-        fallo = moverStock(nuevaExistencia.articulo, nuevaExistencia.cantidad - guardada.cantidad);
+        fallo = moverStock(nuevaExistencia.articulo, nuevaExistencia.cantidad - guardada.cantidad,
+                           true);
     } else {
         // Another article: the old one gets its whole quantity back, the new one loses its own;
-        // the lower code first, so that two workstations lock articles in the same order.
-        std::pair<qint64, double> movimientos[]
-                = {{guardada.articulo, -guardada.cantidad},
-                   {nuevaExistencia.articulo, nuevaExistencia.cantidad}};
-        if (movimientos[1].first < movimientos[0].first)
+        // the lower code first, so that two workstations lock articles in the same order. Only
+        // the article the line holds now must exist: the old one may be gone.
+        struct Movimiento
+        {
+            qint64 articulo;
+            double cantidad;
+            bool exigir;
+        };
+        Movimiento movimientos[] = {{guardada.articulo, -guardada.cantidad, false},
+                                    {nuevaExistencia.articulo, nuevaExistencia.cantidad, true}};
+        if (movimientos[1].articulo < movimientos[0].articulo)
             std::swap(movimientos[0], movimientos[1]);
-        for (const auto &[articulo, cantidad] : movimientos) {
+        for (const Movimiento &m : movimientos) {
             if (!fallo.hay())
-                fallo = moverStock(articulo, cantidad);
+                fallo = moverStock(m.articulo, m.cantidad, m.exigir);
         }
     }
     if (fallo.hay())

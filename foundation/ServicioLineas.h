@@ -32,6 +32,9 @@ struct DefinicionLineas
     // Whether the header stores its totals (baseimponible, importeiva, importedescuento and
     // importetotal from porcentajeiva and porcentajedescuento).
     bool totalesEnCabecera = true;
+    // The line's article must exist when its stock moves: a stock update that finds no
+    // article refuses the change ("Debe introducir un código de artículo existente.").
+    bool exigirArticulo = false;
     // Run last inside each change's transaction, once the header's totals are stored (a
     // registered invoice's correcting record); an error rolls the change back.
     std::function<ErrorBD(Conexion &conexion, qint64 codigoDocumento)> trasCambio = {};
@@ -75,8 +78,9 @@ public:
 
 private:
     // Moves the stock of `articulo` by `cantidad` the way the document's sense says (a positive
-    // quantity is what the line takes; a negative one is given back).
-    ErrorBD moverStock(qint64 articulo, double cantidad);
+    // quantity is what the line takes; a negative one is given back). `exigir`: an article
+    // that does not exist is an error when the document requires it.
+    ErrorBD moverStock(qint64 articulo, double cantidad, bool exigir = false);
     bool fallar(const ErrorBD &error);
     // Locks the document's header first, so that changes to its lines from two workstations
     // take their locks in one order (header, line, articles by code); a header gone meanwhile

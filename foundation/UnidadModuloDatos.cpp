@@ -203,8 +203,20 @@ Tmd::Tmd()
                                                    "from facturadetalle fd "
                                                    "where fd.codigofactura = :pCodigo "
                                                    "order by fd.codigo"));
+    // A supplier invoice printed on the invoice's layout: its supplier under the names the
+    // layout reads the other party by.
+    tcFacturaProveedorI.establecerConexion(&bd);
+    tcFacturaProveedorI.establecerSql(
+            QStringLiteral("select f.*, c.nombre Cliente, c.cif CLCIF, c.direccion CLDIRECCION, "
+                           "c.poblacion CLPOBLACION, c.provincia CLPROVINCIA, c.cp CLCP "
+                           "from facturaproveedor f, tercero c "
+                           "where f.codigoproveedor = c.codigo "
+                           "and f.codigo = :pCodigo"));
     tcFacturaProveedorDetalleI.establecerConexion(&bd);
-    tcFacturaProveedorDetalleI.establecerSql(QStringLiteral("SELECT * FROM facturadetalle"));
+    tcFacturaProveedorDetalleI.establecerSql(QStringLiteral("select fd.* "
+                                                            "from facturaproveedordetalle fd "
+                                                            "where fd.codigofactura = :pCodigo "
+                                                            "order by fd.codigo"));
     tcAlbaranProveedorI.establecerConexion(&bd);
     tcAlbaranProveedorI.establecerSql(QStringLiteral(
             "SELECT t.*, c.nombre Proveedor, c.cif CLCIF, c.direccion CLDIRECCION, c.poblacion "
@@ -345,6 +357,7 @@ std::vector<Consulta *> Tmd::consultasLista()
             &tcProyectoDetalleN,
             &tcFacturaI,
             &tcFacturaDetalleI,
+            &tcFacturaProveedorI,
             &tcFacturaProveedorDetalleI,
             &tcAlbaranProveedorI,
             &tcAlbaranProveedorDetalleI,

@@ -117,6 +117,7 @@ public:
     Consulta tcProyectoDetalleN;
     Consulta tcFacturaI;
     Consulta tcFacturaDetalleI;
+    Consulta tcFacturaProveedorI;
     Consulta tcFacturaProveedorDetalleI;
     Consulta tcAlbaranProveedorI;
     Consulta tcAlbaranProveedorDetalleI;

@@ -219,10 +219,15 @@ ResultadoBD<qsizetype> devolverStock(Conexion &conexion, const DevolucionStock &
 
 ResultadoBD<bool> actualizarPrecioCompra(qint64 codigo, double precioCoste)
 {
+    return actualizarPrecioCompra(md().bd, codigo, precioCoste);
+}
+
+ResultadoBD<bool> actualizarPrecioCompra(Conexion &conexion, qint64 codigo, double precioCoste)
+{
     // The connection counts matched rows, and the condition leaves out an unchanged cost, so a
     // row counted is a row changed.
     return actualizar(
-            md().bd,
+            conexion,
             u"update material set preciocompra = :pPrecioCoste, "
             "  precioventa = :pPrecioCoste * (1 + (COALESCE(porcentajebeneficio, 0) / 100)), "
             "  fechamodprecio = :pFecha "

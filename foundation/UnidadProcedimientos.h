@@ -103,6 +103,9 @@ devolverStock(Conexion &conexion, const DevolucionStock &devolucion, qint64 codi
 // price equals the cost) and `fechamodprecio` to now, but only when the stored cost differs or
 // is empty. The value is true when the article was changed.
 [[nodiscard]] ResultadoBD<bool> actualizarPrecioCompra(qint64 codigo, double precioCoste);
+// The same on `conexion`, so that it joins a transaction open there (a line's store).
+[[nodiscard]] ResultadoBD<bool> actualizarPrecioCompra(Conexion &conexion, qint64 codigo,
+                                                       double precioCoste);
 
 // Stores on the work order `codigo` the billed flag ("S"/"N"), the invoice number and the
 // invoice code. True when the work order exists (also when it already held these values);

@@ -141,6 +141,19 @@ std::optional<QString> nombreImpresoraPorDefecto()
     return impresora->printerName();
 }
 
+QString textoImpresoraPorDefecto()
+{
+    return nombreImpresoraPorDefecto().value_or(u"No hay impresora por defecto"_s);
+}
+
+bool emitirInforme(const ModeloPaginas &modelo, bool directo, QWidget *padre)
+{
+    if (directo)
+        return imprimirDirecto(modelo);
+    mostrarVistaPrevia(modelo, padre);
+    return true;
+}
+
 bool imprimirDirecto(const ModeloPaginas &modelo)
 {
     const std::unique_ptr<QPrinter> impresora = crearImpresoraPorDefecto();

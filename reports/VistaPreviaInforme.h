@@ -59,8 +59,14 @@ ImpresoraPorDefecto &impresoraPorDefecto();
 [[nodiscard]] bool hayImpresoraPorDefecto();
 // The default printer's name; none when the system has no default printer.
 [[nodiscard]] std::optional<QString> nombreImpresoraPorDefecto();
+// The same as a document window shows it: "No hay impresora por defecto" when there is none.
+[[nodiscard]] QString textoImpresoraPorDefecto();
 
 // Prints the report on the default printer without asking. Without a default printer the
 // warning "No hay impresora por defecto" is shown and nothing is printed. False when nothing
 // was printed.
 bool imprimirDirecto(const ModeloPaginas &modelo);
+
+// A document's report sent out: to the default printer (`directo`) or to the preview. False
+// when nothing went out (no default printer: told).
+bool emitirInforme(const ModeloPaginas &modelo, bool directo, QWidget *padre);

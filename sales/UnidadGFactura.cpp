@@ -49,7 +49,7 @@ const TformGSimple::Definicion &cabecera()
                         .abarca = true,
                         .ayuda = "Muestra la lista para seleccionar",
                         .sufijo = "Cliente",
-                        .alSalir = regla<&TformGFactura::txtCodigoClienteExit>()},
+                        .alSalir = regla<&TformGDocumento::txtTerceroExit>()},
                        {.columna = "serie",
                         .etiqueta = "Serie",
                         .editor = Editor::ListaFija,
@@ -197,6 +197,15 @@ DefinicionDocumento TformGFactura::definicionDocumento()
                                  }},
             .datasetLineas = &md().tFacturaDetalle,
             .vistaLinea = u"TformGFacturaLinea"_s,
+            .mensajeSinNumero = u"El código de la factura actual no ha podido generarse "
+                                "automáticamente. Los cambios no serán guardados."_s,
+            .datosTercero = true,
+            .casillaPagada = u"cobrado"_s,
+            .terceroAutomatico = datosConfiguracion().crearFacturaAutomaticamente
+                    ? datosConfiguracion().codigoClienteDefectoFacturas
+                    : 0,
+            .ventana = u"formFactura"_s,
+            .impresora = true,
     };
 }
 
@@ -228,13 +237,7 @@ TformGFactura::TformGFactura(QWidget *parent)
     filaCampo(u"observacion"_s)->addWidget(bCobro);
     connect(bCobro, &QPushButton::clicked, this, &TformGFactura::bCobroClick);
 
-    // The bottom bar: the default printer and the printing buttons.
-    auto *tituloImpresora = new QLabel(u"Impresora por defecto:"_s, this);
-    lblImpresora = new QLabel(this);
-    lblImpresora->setObjectName(u"lblImpresora"_s);
-    barraImpresion()->addWidget(tituloImpresora);
-    barraImpresion()->addWidget(lblImpresora);
-    barraImpresion()->addSpacing(12);
+    // The bottom bar: the printing buttons after the default printer.
     struct BotonImpresion
     {
         const char16_t *nombre;
@@ -279,9 +282,6 @@ TformGFactura::TformGFactura(QWidget *parent)
     barraImpresion()->addWidget(bRegistrarHacienda);
     connect(bRegistrarHacienda, &QPushButton::clicked, this,
             &TformGFactura::bRegistrarHaciendaClick);
-
-    auto *cobrada = static_cast<QCheckBox *>(campo(u"cobrado"_s)->editor);
-    connect(cobrada, &QCheckBox::clicked, this, &TformGFactura::chkCobradoClick);
 }
 
 QComboBox *TformGFactura::listaSeries() const
@@ -302,19 +302,6 @@ void TformGFactura::cargarSeries()
     }
 }
 
-QVariant TformGFactura::mostrado(const QString &columna)
-{
-    Campo *c = campo(columna);
-    return c ? c->control->mostrado() : QVariant();
-}
-
-void TformGFactura::ponerEnCampo(const QString &columna, const QVariant &valor)
-{
-    // Shown only: the value reaches the record with the other typed values.
-    if (Campo *c = campo(columna))
-        c->control->poner(valor);
-}
-
 void TformGFactura::registroMostrado()
 {
     // A series the list does not offer (no longer defined) still shows.
@@ -329,54 +316,6 @@ void TformGFactura::registroMostrado()
     bGenerarNumero->setVisible(!zoom);
     bNuevaSerie->setEnabled(!zoom);
     TformGDocumento::registroMostrado();
-    if (modo() == Modo::Nuevo) {
-        automaticaPendiente_ = datosConfiguracion().codigoClienteDefectoFacturas != 0
-                && datosConfiguracion().crearFacturaAutomaticamente;
-        if (datosConfiguracion().codigoClienteDefectoFacturas != 0)
-            txtCodigoClienteExit();
-    }
-}
-
-void TformGFactura::showEvent(QShowEvent *evento)
-{
-    TformGDocumento::showEvent(evento);
-    if (automaticaPendiente_) {
-        automaticaPendiente_ = false;
-        QTimer::singleShot(0, this, &TformGFactura::crearAutomaticamente);
-    }
-}
-
-void TformGFactura::crearAutomaticamente()
-{
-    automaticaPendiente_ = false;
-    if (modo() != Modo::Nuevo || cabeceraValidada())
-        return;
-    const VentanaOcupada ocupada(this);
-    // A line only goes to a header that was stored.
-    if (validarCabecera())
-        anadirLinea();
-}
-
-void TformGFactura::txtCodigoClienteExit()
-{
-    Campo *cliente = campo(u"codigocliente"_s);
-    refrescarNombre(*cliente);
-    if (modo() == Modo::Zoom)
-        return;
-    const std::optional<double> codigo = analizarNumero(cliente->control->mostrado().toString());
-    if (!codigo || *codigo <= 0)
-        return;
-    const auto tercero = static_cast<qint64>(*codigo);
-    if (mostrado(u"piefactura"_s).toString().isEmpty()) {
-        const ResultadoBD<QString> pie = obtenerCampo(tercero, u"tercero"_s, u"piefactura"_s);
-        if (!pie.valor.isEmpty())
-            ponerEnCampo(u"piefactura"_s, pie.valor);
-    }
-    const ResultadoBD<qint64> dias = obtenerDiasFormaPago(tercero);
-    const QVariant fecha = mostrado(u"fecha"_s);
-    const QVariant vencimiento = mostrado(u"fechavencimiento"_s);
-    if (dias.valor > 0 && vencimiento.isNull() && !fecha.isNull())
-        ponerEnCampo(u"fechavencimiento"_s, fecha.toDateTime().addDays(dias.valor));
 }
 
 void TformGFactura::bGenerarNumeroClick()
@@ -419,19 +358,9 @@ void TformGFactura::bCobroClick()
     (void)ejecutarVistaEdicion(&fabricar<TformGCobro>, apertura, this);
 }
 
-void TformGFactura::chkCobradoClick(bool marcada)
-{
-    if (!marcada || modo() == Modo::Zoom)
-        return;
-    const std::optional<double> cobrado = analizarNumero(mostrado(u"importecobrado"_s).toString());
-    if (cobrado && *cobrado != 0)
-        return;
-    ponerEnCampo(u"importecobrado"_s, registro().real(u"importetotal"));
-}
-
 void TformGFactura::mostrarImpresora()
 {
-    lblImpresora->setText(nombreImpresoraPorDefecto().value_or(u"No hay impresora por defecto"_s));
+    etiquetaImpresora()->setText(textoImpresoraPorDefecto());
 }
 
 bool TformGFactura::imprimir(TipoDocumentoFactura tipo, bool directo)
@@ -481,12 +410,8 @@ bool TformGFactura::imprimir(TipoDocumentoFactura tipo, bool directo)
     }
     const ModeloPaginas modelo = maquetarInforme(
             informeFactura(tipo, cabecera, lineas, datosConfiguracion(), opciones));
-    if (directo) {
-        if (!imprimirDirecto(modelo))
-            return false;
-    } else {
-        mostrarVistaPrevia(modelo, this);
-    }
+    if (!emitirInforme(modelo, directo, this))
+        return false;
     marcarImprimida();
     return true;
 }
@@ -513,22 +438,6 @@ void TformGFactura::bRegistrarHaciendaClick()
     if (modo() != Modo::Zoom && !validarCabecera())
         return;
     (void)registrarFacturaParaHacienda(registro().codigo());
-}
-
-void TformGFactura::marcarImprimida()
-{
-    // A user who may only look prints what he sees; the mark is a change he may not make.
-    if (!tienePermisoModificar(u"formFactura"_s, false))
-        return;
-    Registro &r = registro();
-    if (r.estado() == Registro::Estado::Navegar && !r.edit())
-        return;
-    r.asignar(u"imprimida", u"S"_s);
-    if (!r.post())
-        return;
-    Campo *c = campo(u"imprimida"_s);
-    c->control->poner(u"S"_s);
-    c->mostrado = c->control->mostrado();
 }
 
 bool TformGFactura::comprobarCabecera()
@@ -576,16 +485,6 @@ bool TformGFactura::prepararCabecera()
     if (!volcarCampos())
         return false;
     return !registro().texto(u"numero").trimmed().isEmpty();
-}
-
-bool TformGFactura::antesDeGuardar()
-{
-    if (!registro().texto(u"numero").trimmed().isEmpty())
-        return true;
-    mensajes().error(u"El código de la factura actual no ha podido generarse automáticamente. "
-                     "Los cambios no serán guardados."_s);
-    BCancelarClick();
-    return false;
 }
 
 void TformGFactura::antesDeAbrirLinea()

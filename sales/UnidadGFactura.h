@@ -24,17 +24,12 @@ public:
     // The invoice as a document with lines: its line grid, line service and line window.
     static DefinicionDocumento definicionDocumento();
 
-    // Leaving the customer: its name, its footer when the invoice has none, and the due date
-    // from its payment days when the invoice has none (not in "zoom").
-    void txtCodigoClienteExit();
     // Draws a new number from the series' counter into "Nº" (the number is consumed at once).
     void bGenerarNumeroClick();
     // Opens the series window for a new series and reloads the series list.
     void bNuevaSerieClick();
     // Opens the collection window filled from this invoice.
     void bCobroClick();
-    // "Cobrada" ticked with nothing collected: the total is collected.
-    void chkCobradoClick(bool marcada);
     // Prints the invoice as `tipo`: stores the header through its validation (not in "zoom"),
     // reads it again with its customer and lines, asks about a customer without tax number
     // (invoice only), shows the preview or, `directo`, sends it to the default printer, and
@@ -45,24 +40,18 @@ public:
     void bRegistrarHaciendaClick();
     // Shows the default printer's name in the bottom bar.
     void mostrarImpresora();
-    // A new invoice with a default customer: validates it and opens the new-line window, when
-    // the settings ask for it. Run once the window is shown.
-    void crearAutomaticamente();
 
     QComboBox *listaSeries() const;
     QToolButton *botonGenerarNumero() const { return bGenerarNumero; }
     QToolButton *botonNuevaSerie() const { return bNuevaSerie; }
     QPushButton *botonCobro() const { return bCobro; }
-    QLabel *etiquetaImpresora() const { return lblImpresora; }
 
 protected:
     void registroMostrado() override;
-    bool antesDeGuardar() override;
     bool comprobarCabecera() override;
     bool prepararCabecera() override;
     bool confirmarCambioLineas() override;
     void antesDeAbrirLinea() override;
-    void showEvent(QShowEvent *evento) override;
 
 private:
     void cargarSeries();
@@ -70,20 +59,14 @@ private:
     bool registradaParaHacienda();
     // The question before a change that corrects a registered invoice.
     bool confirmarSubsanacion();
-    // `imprimida` = "S", stored, and shown ticked.
-    void marcarImprimida();
     // The invoice's alta record, made now when it has none; codigo 0 when no record is kept
     // for it (setting off, or not valid for the tax agency); none when making it failed (told).
     std::optional<RegistroFacturacion> registrarParaHacienda(const TablaResultado &cabecera);
-    QVariant mostrado(const QString &columna);
-    void ponerEnCampo(const QString &columna, const QVariant &valor);
 
     QToolButton *bGenerarNumero = nullptr;
     QToolButton *bNuevaSerie = nullptr;
     QPushButton *bCobro = nullptr;
-    QLabel *lblImpresora = nullptr;
     QPushButton *bRegistrarHacienda = nullptr;
-    bool automaticaPendiente_ = false;
 };
 
 // "Registrar para Hacienda" on the stored invoice `codigo`: its alta record for the tax agency,

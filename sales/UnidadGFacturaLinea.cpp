@@ -103,7 +103,8 @@ QString sn(bool si)
 } // namespace
 
 TformGFacturaLinea::TformGFacturaLinea(QWidget *parent)
-    : TformGLinea(md().tFacturaDetalle, definicion(), lineasFactura(), parent)
+    : TformGLineaArticulo(md().tFacturaDetalle, definicion(), lineasFactura(),
+                          {.columnaPrecio = u"precioventa"_s, .avisoStock = true}, parent)
 {
     setWindowTitle(u"Alta / Modificación línea de factura"_s);
 
@@ -199,41 +200,6 @@ TformGFacturaLinea::TformGFacturaLinea(QWidget *parent)
     static_cast<QGridLayout *>(grupoParte->layout())
             ->setRowStretch(static_cast<QGridLayout *>(grupoParte->layout())->rowCount(), 1);
 
-    // The article's data. Its name is this window's to show: an article without brand, model or
-    // family is not one the line may take.
-    Campo *material = campo(u"codigomaterial"_s);
-    material->tablaNombre.clear();
-    bModificarMaterial = new QPushButton(u"&M"_s, this);
-    bModificarMaterial->setObjectName(u"bModificarMaterial"_s);
-    bModificarMaterial->setToolTip(u"Modificar material"_s);
-    filaCampo(u"codigomaterial"_s)->addWidget(bModificarMaterial);
-    connect(bModificarMaterial, &QPushButton::clicked, this,
-            &TformGFacturaLinea::bModificarMaterialClick);
-    QGridLayout *datosMaterial = rejillaDatos(grupoMaterial);
-    datosMaterial->addWidget(new QLabel(u"Código barras"_s, grupoMaterial), 0, 0);
-    txtCodigoBarras = new QLineEdit(grupoMaterial);
-    txtCodigoBarras->setObjectName(u"txtCodigoBarras"_s);
-    txtCodigoBarras->setMaxLength(13);
-    txtCodigoBarras->setMaximumWidth(anchoCaracteres(txtCodigoBarras, 14) + 12);
-    datosMaterial->addWidget(txtCodigoBarras, 0, 1, Qt::AlignLeft);
-    connect(txtCodigoBarras, &QLineEdit::textEdited, this,
-            &TformGFacturaLinea::txtCodigoBarrasChange);
-    const auto datoMaterial = [&](const QString &caption, const QString &nombre, int f, int c) {
-        datosMaterial->addWidget(new QLabel(caption, grupoMaterial), f, c);
-        datosMaterial->addWidget(nuevaEtiqueta(nombre), f, c + 1);
-    };
-    datoMaterial(u"Marca"_s, u"lblMarca"_s, 1, 0);
-    datoMaterial(u"Modelo"_s, u"lblModelo"_s, 1, 2);
-    datoMaterial(u"Familia"_s, u"lblFamilia"_s, 2, 0);
-    datoMaterial(u"Stock"_s, u"lblStock"_s, 2, 2);
-    lblAvisoStock = new QLabel(grupoMaterial);
-    lblAvisoStock->setObjectName(u"lblAvisoStock"_s);
-    lblAvisoStock->setStyleSheet(u"color: #c00000; font-weight: bold;"_s);
-    lblAvisoStock->hide();
-    datosMaterial->addWidget(lblAvisoStock, 3, 0, 1, 4);
-    static_cast<QGridLayout *>(grupoMaterial->layout())
-            ->setRowStretch(static_cast<QGridLayout *>(grupoMaterial->layout())->rowCount(), 1);
-
     // The amounts with the VAT, shown only.
     const auto conIva
             = [this](const QString &columna, const QString &caption, const QString &nombre) {
@@ -250,9 +216,6 @@ TformGFacturaLinea::TformGFacturaLinea(QWidget *parent)
     txtPrecioConIva = conIva(u"precio"_s, u"Precio (con IVA)"_s, u"txtPrecioConIva"_s);
     txtImporteConIva = conIva(u"importe"_s, u"Importe (con IVA)"_s, u"txtImporteConIva"_s);
 
-    campo(u"codigomaterial"_s)->alEntrar = [this] {
-        articuloEntrada_ = textoDe(u"codigomaterial"_s);
-    };
     campo(u"codigoparte"_s)->alEntrar = [this] {
         parteEntrada_ = textoDe(u"codigoparte"_s);
     };
@@ -271,7 +234,7 @@ TformGFacturaLinea::TformGFacturaLinea(QWidget *parent)
         orden.push_back(campo(QString::fromUtf8(c))->editor);
     orden.insert(orden.end(),
                  {chkDesglosarTareas, chkDesglosarMaterial, campo(u"codigomaterial"_s)->editor,
-                  txtCodigoBarras});
+                  campoCodigoBarras()});
     for (const char *c : {"concepto", "cantidad", "porcentajedto", "precio", "importe"})
         orden.push_back(campo(QString::fromUtf8(c))->editor);
     orden.insert(orden.end(), {botonAceptar(), botonCancelar()});
@@ -281,21 +244,6 @@ TformGFacturaLinea::TformGFacturaLinea(QWidget *parent)
     connect(grupoTipo, &QButtonGroup::idClicked, this,
             [this](int id) { pilaTipo->setCurrentIndex(id); });
     elegirTipo(Tipo::Ninguno);
-}
-
-QLabel *TformGFacturaLinea::nuevaEtiqueta(const QString &nombre, const QString &ayuda)
-{
-    auto *l = new QLabel(this);
-    l->setObjectName(nombre);
-    l->setMinimumWidth(anchoCaracteres(l, 10));
-    if (!ayuda.isEmpty())
-        l->setToolTip(ayuda);
-    return l;
-}
-
-QLabel *TformGFacturaLinea::etiqueta(const QString &nombre) const
-{
-    return findChild<QLabel *>(nombre);
 }
 
 TformGFacturaLinea::Tipo TformGFacturaLinea::tipo() const
@@ -318,25 +266,9 @@ void TformGFacturaLinea::elegirTipo(Tipo t)
     pilaTipo->setCurrentIndex(static_cast<int>(t));
 }
 
-double TformGFacturaLinea::numero(const QString &columna)
-{
-    return analizarNumero(textoDe(columna)).value_or(0);
-}
-
-QString TformGFacturaLinea::textoDe(const QString &columna)
-{
-    Campo *c = campo(columna);
-    return c ? c->control->mostrado().toString().trimmed() : QString();
-}
-
-void TformGFacturaLinea::poner(const QString &columna, const QVariant &valor)
-{
-    if (Campo *c = campo(columna))
-        c->control->poner(valor);
-}
-
 void TformGFacturaLinea::registroMostrado()
 {
+    TformGLineaArticulo::registroMostrado();
     codigoFactura_ = registro().entero(u"codigofactura");
     TablaResultado cabecera;
     if (md().bd.consultar(u"SELECT numero, codigocliente FROM factura WHERE codigo = :pCodigo"_s,
@@ -347,7 +279,7 @@ void TformGFacturaLinea::registroMostrado()
     }
     if (modo() == Modo::Nuevo) {
         elegirTipo(Tipo::Parte);
-        mostrarConIva();
+        importeMostrado();
         return;
     }
     const Registro &r = registro();
@@ -366,31 +298,18 @@ void TformGFacturaLinea::registroMostrado()
         // The breakdown was made when the line was first accepted: accepting it again adds
         // nothing unless asked.
         chkDesglosarMaterial->setChecked(false);
-    } else if (t == Tipo::Material) {
-        datosArticulo(false);
     }
-    mostrarConIva();
+    importeMostrado();
     for (QAbstractButton *b : grupoTipo->buttons())
         b->setEnabled(modo() != Modo::Zoom);
-    bModificarMaterial->setEnabled(modo() != Modo::Zoom);
-    txtCodigoBarras->setReadOnly(modo() == Modo::Zoom);
 }
 
-void TformGFacturaLinea::mostrarConIva()
+void TformGFacturaLinea::importeMostrado()
 {
     const double p = static_cast<double>(datosConfiguracion().porcentajeIvaFacturas);
     const auto moneda = u",0.00 €;-,0.00 €";
     txtPrecioConIva->setText(formatearNumero(numero(u"precio"_s) * (1 + p / 100), moneda));
     txtImporteConIva->setText(formatearNumero(numero(u"importe"_s) * (1 + p / 100), moneda));
-}
-
-void TformGFacturaLinea::calcularImporte()
-{
-    if (modo() == Modo::Zoom)
-        return;
-    poner(u"importe"_s,
-          importeLinea(numero(u"cantidad"_s), numero(u"precio"_s), numero(u"porcentajedto"_s)));
-    mostrarConIva();
 }
 
 void TformGFacturaLinea::txtImporteExit()
@@ -400,7 +319,7 @@ void TformGFacturaLinea::txtImporteExit()
     const VentanaOcupada ocupada(this);
     const std::optional<double> ahora = analizarNumero(textoDe(u"importe"_s));
     if (ahora == importeEntrada_) {
-        mostrarConIva();
+        importeMostrado();
         return;
     }
     importeEntrada_ = ahora;
@@ -409,127 +328,7 @@ void TformGFacturaLinea::txtImporteExit()
         poner(u"cantidad"_s, 1.0);
     if (mensajes().preguntaSiNo(u"¿Desea actualizar el precio según el importe introducido?"_s))
         poner(u"precio"_s, ahora.value_or(0) / numero(u"cantidad"_s));
-    mostrarConIva();
-}
-
-void TformGFacturaLinea::txtCodigoMaterialExit()
-{
-    if (modo() == Modo::Zoom)
-        return;
-    datosArticulo(true);
-}
-
-void TformGFacturaLinea::txtCodigoBarrasChange(const QString &texto)
-{
-    if (modo() == Modo::Zoom)
-        return;
-    if (texto.size() == 8 || texto.size() == 13)
-        datosArticulo(true, texto);
-}
-
-void TformGFacturaLinea::bSeleccionarMaterialClick()
-{
-    if (modo() == Modo::Zoom || !abrirSeleccionCodigo)
-        return;
-    const VentanaOcupada ocupada(this);
-    Campo *c = campo(u"codigomaterial"_s);
-    c->editor->setFocus();
-    const qint64 elegido = abrirSeleccionCodigo(EntidadSeleccion::Articulo, this);
-    if (elegido <= 0)
-        return;
-    poner(u"codigomaterial"_s, elegido);
-    datosArticulo(true, {}, true);
-    articuloEntrada_ = textoDe(u"codigomaterial"_s);
-}
-
-void TformGFacturaLinea::bModificarMaterialClick()
-{
-    const VentanaOcupada ocupada(this);
-    const qint64 articulo = static_cast<qint64>(numero(u"codigomaterial"_s));
-    if (articulo == 0) {
-        mensajes().informacion(u"Debe seleccionar un artículo."_s);
-        return;
-    }
-    (void)abrirVistaEdicion(u"TformGArticulo"_s, {ModoVista::Modificar, articulo}, this);
-    datosArticulo(false);
-}
-
-void TformGFacturaLinea::datosArticulo(bool aplicar, const QString &codigoBarras, bool cambio)
-{
-    const VentanaOcupada ocupada(this);
-    const bool porBarras = !codigoBarras.isEmpty();
-    const QString codigo = textoDe(u"codigomaterial"_s);
-    TablaResultado a;
-    const QString sql = u"Select a.*, m.nombre marca, mo.nombre modelo, f.nombre familia "
-                        "from material a,marca m,modelo mo,familia f "
-                        "where m.codigo=a.codigomarca "
-                        "and mo.codigo=a.codigomodelo "
-                        "and f.codigo=a.codigofamilia "_s
-            + (porBarras ? u"and a.codigobarras = :pCodigo"_s : u"and a.codigo= :pCodigo"_s);
-    const QVariant clave = porBarras
-            ? QVariant(codigoBarras)
-            : QVariant(analizarNumero(codigo) ? static_cast<qint64>(*analizarNumero(codigo))
-                                              : qint64(0));
-    if (!md().bd.consultar(sql, {{u"pCodigo"_s, clave}}, a))
-        mensajes().error(md().bd.ultimoError().texto);
-    QLabel *nombre = campo(u"codigomaterial"_s)->nombre;
-    const auto texto = [&](const char *columna) {
-        const int i = a.indice(QString::fromUtf8(columna));
-        return i < 0 || a.columna(i).esNulo(0) ? QString() : a.columna(i).valor(0).toString();
-    };
-    const auto real = [&](const char *columna) {
-        const int i = a.indice(QString::fromUtf8(columna));
-        return i < 0 || a.columna(i).esNulo(0) ? 0.0 : a.columna(i).comoReal(0);
-    };
-    if (a.filas() == 0) {
-        if (nombre) {
-            nombre->clear();
-            nombre->setToolTip({});
-        }
-        if (aplicar) {
-            poner(u"precio"_s, 0.0);
-            poner(u"concepto"_s, QString());
-            if (numero(u"cantidad"_s) == 0)
-                poner(u"cantidad"_s, 1.0);
-            if (numero(u"importe"_s) == 0)
-                poner(u"importe"_s, 0.0);
-        }
-        for (const char *l : {"lblMarca", "lblModelo", "lblFamilia", "lblStock"})
-            etiqueta(QString::fromUtf8(l))->clear();
-        lblAvisoStock->hide();
-        mostrarConIva();
-        return;
-    }
-    etiqueta(u"lblMarca"_s)->setText(texto("marca"));
-    etiqueta(u"lblModelo"_s)->setText(texto("modelo"));
-    etiqueta(u"lblFamilia"_s)->setText(texto("familia"));
-    etiqueta(u"lblStock"_s)->setText(formatearNumero(real("stock"), QStringView()));
-    if (nombre) {
-        nombre->setText(texto("nombre"));
-        nombre->setToolTip(texto("nombre"));
-    }
-    if (real("stockminimo") > real("stock")) {
-        lblAvisoStock->setText(u"Atención: el stock actual del artículo es inferior a "_s
-                               + formatearNumero(real("stockminimo"), QStringView()));
-        lblAvisoStock->show();
-    } else {
-        lblAvisoStock->hide();
-    }
-    if (aplicar) {
-        const QString codigoHallado = texto("codigo");
-        const bool otro = cambio || (porBarras ? codigoHallado : codigo) != articuloEntrada_;
-        if (numero(u"precio"_s) == 0 || otro)
-            poner(u"precio"_s, real("precioventa"));
-        if (textoDe(u"concepto"_s).isEmpty() || otro)
-            poner(u"concepto"_s, texto("nombre"));
-        if (numero(u"cantidad"_s) == 0)
-            poner(u"cantidad"_s, 1.0);
-        poner(u"porcentajedto"_s, real("porcentajedto"));
-        if (porBarras)
-            poner(u"codigomaterial"_s, codigoHallado.toLongLong());
-        calcularImporte();
-    }
-    mostrarConIva();
+    importeMostrado();
 }
 
 void TformGFacturaLinea::limpiarParte()
@@ -679,19 +478,14 @@ void TformGFacturaLinea::datosParte(bool porNumero, const QString &valor, bool a
     poner(u"codigoparte"_s, texto(u"codigoparte"_s).toLongLong());
     numeroParteEntrada_ = textoDe(u"numeroparte"_s);
     parteEntrada_ = textoDe(u"codigoparte"_s);
-    mostrarConIva();
+    importeMostrado();
 }
 
 bool TformGFacturaLinea::validar()
 {
     const Tipo t = tipo();
-    if (t == Tipo::Material
-        && (textoDe(u"codigomaterial"_s).isEmpty()
-            || campo(u"codigomaterial"_s)->nombre->text().isEmpty())) {
-        mensajes().informacion(u"Debe introducir un código de artículo existente."_s);
-        enfocar(campo(u"codigomaterial"_s)->editor);
+    if (t == Tipo::Material && !exigirArticulo())
         return false;
-    }
     if (t == Tipo::Parte
         && (textoDe(u"codigoparte"_s).isEmpty() || etiqueta(u"lblNumero"_s)->text().isEmpty())) {
         mensajes().informacion(u"Debe introducir un código de parte de trabajo existente."_s);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TformGDocumento.h"
+#include "TformGLineaArticulo.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -16,7 +16,7 @@ class QToolButton;
 // customer, marks the work order as invoiced and may add a line per material and per task of
 // it; an article line prices the article, warns about low stock and takes the quantity out of
 // stock. All of it is stored in one transaction with the invoice's totals.
-class TformGFacturaLinea : public TformGLinea
+class TformGFacturaLinea : public TformGLineaArticulo
 {
     Q_OBJECT
 
@@ -29,22 +29,13 @@ public:
     void elegirTipo(Tipo tipo);
 
     // The rules of the fields, callable without moving the focus.
-    void txtCodigoMaterialExit();
     void txtCodigoParteExit();
     void txtNumeroParteExit();
     void txtImporteExit();
-    // Leaving quantity, price or discount: the line's amount.
-    void calcularImporte();
-    void bSeleccionarMaterialClick();
     void bSeleccionarParteClick();
-    void bModificarMaterialClick();
-    // The barcode as typed: an article is looked up at exactly 8 or 13 characters.
-    void txtCodigoBarrasChange(const QString &texto);
 
-    QLabel *etiqueta(const QString &nombre) const;
     QCheckBox *casillaDesglosarMaterial() const { return chkDesglosarMaterial; }
     QCheckBox *casillaDesglosarTareas() const { return chkDesglosarTareas; }
-    QLineEdit *campoCodigoBarras() const { return txtCodigoBarras; }
     QLineEdit *campoPrecioConIva() const { return txtPrecioConIva; }
     QLineEdit *campoImporteConIva() const { return txtImporteConIva; }
 
@@ -52,34 +43,24 @@ protected:
     void registroMostrado() override;
     bool validar() override;
     ErrorBD efectos(ServicioLineas &servicio, const Registro &linea) override;
+    // The price and the amount with the VAT.
+    void importeMostrado() override;
 
 private:
-    // Article data by code (or barcode); `aplicar` fills price, concept, quantity and
-    // discount; `cambio` counts it as another article whatever was typed before.
-    void datosArticulo(bool aplicar, const QString &codigoBarras = {}, bool cambio = false);
     // Work-order data by code or by number.
     void datosParte(bool porNumero, const QString &valor, bool aplicar);
     void limpiarParte();
-    void mostrarConIva();
-    double numero(const QString &columna);
-    QString textoDe(const QString &columna);
-    void poner(const QString &columna, const QVariant &valor);
-    QLabel *nuevaEtiqueta(const QString &nombre, const QString &ayuda = {});
 
     QButtonGroup *grupoTipo = nullptr;
     QStackedWidget *pilaTipo = nullptr;
     QCheckBox *chkDesglosarTareas = nullptr;
     QCheckBox *chkDesglosarMaterial = nullptr;
-    QLineEdit *txtCodigoBarras = nullptr;
-    QLabel *lblAvisoStock = nullptr;
-    QPushButton *bModificarMaterial = nullptr;
     QLineEdit *txtPrecioConIva = nullptr;
     QLineEdit *txtImporteConIva = nullptr;
 
     qint64 codigoFactura_ = 0;
     QString numeroFactura_;
     qint64 clienteFactura_ = 0;
-    QString articuloEntrada_; // the article code when its field was entered
     QString parteEntrada_;
     QString numeroParteEntrada_;
     std::optional<double> importeEntrada_;

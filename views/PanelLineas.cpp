@@ -155,6 +155,17 @@ QVariant PanelLineas::valorActual(QStringView columna) const
     return lineas_.columna(c).valor(fila);
 }
 
+QAction *PanelLineas::anadirAccion(const QString &nombre, const QString &texto,
+                                   const QString &ayuda)
+{
+    auto *a = new QAction(texto, this);
+    a->setObjectName(nombre);
+    a->setToolTip(ayuda);
+    a->setStatusTip(ayuda);
+    barra_->insertAction(accion(u"ActExportarLinea"_s), a);
+    return a;
+}
+
 QAction *PanelLineas::accion(const QString &nombre) const
 {
     return findChild<QAction *>(nombre);

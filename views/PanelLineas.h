@@ -60,6 +60,9 @@ public:
 
     // ActAnadirLinea, ActModificarLinea, ActEliminarLinea, ActRefrescarLinea, ActExportarLinea.
     QAction *accion(const QString &nombre) const;
+    // An action of the document's own on the lines' tool bar, before the export drop-down; the
+    // window connects and enables it.
+    QAction *anadirAccion(const QString &nombre, const QString &texto, const QString &ayuda);
     void habilitar(bool anadir, bool modificar, bool eliminar, bool refrescar);
 
 Q_SIGNALS:

@@ -1,7 +1,9 @@
 #include "TformGDocumento.h"
 
 #include "DatasetTabla.h"
+#include "DatosSesion.h"
 #include "EditorCampo.h"
+#include "Formatos.h"
 #include "Mensajes.h"
 #include "Registro.h"
 #include "RegistroEdicion.h"
@@ -10,9 +12,11 @@
 #include "TotalesDocumento.h"
 #include "TransaccionBD.h"
 #include "UnidadModuloDatos.h"
+#include "UnidadProcedimientos.h"
 #include "VentanaOcupada.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -20,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -123,6 +128,17 @@ TformGDocumento::TformGDocumento(const DatasetTabla &dataset,
 
     barraImpresion_ = new QHBoxLayout;
     filaBotones()->insertLayout(0, barraImpresion_);
+    if (documento_.impresora) {
+        barraImpresion_->addWidget(new QLabel(u"Impresora por defecto:"_s, this));
+        lblImpresora = new QLabel(this);
+        lblImpresora->setObjectName(u"lblImpresora"_s);
+        barraImpresion_->addWidget(lblImpresora);
+        barraImpresion_->addSpacing(12);
+    }
+    if (!documento_.casillaPagada.isEmpty()) {
+        if (auto *pagada = qobject_cast<QCheckBox *>(campo(documento_.casillaPagada)->editor))
+            connect(pagada, &QCheckBox::clicked, this, &TformGDocumento::chkPagadaClick);
+    }
 
     // After the header: the lines, the two percentages, then the buttons.
     std::vector<QWidget *> cadena;
@@ -170,12 +186,105 @@ void TformGDocumento::registroMostrado()
         habilitarLineas();
         if (documento_.aceptarTrasValidar)
             botonAceptar()->setEnabled(false);
+        // A default third party shows as if it had been typed.
+        if (!mostrado(documento_.columnaTercero).toString().trimmed().isEmpty())
+            txtTerceroExit();
+        automaticaPendiente_ = documento_.terceroAutomatico != 0;
         return;
     }
     validada_ = !zoom;
     calcularTotales();
     cargarLineasEnPestanas();
     habilitarLineas();
+}
+
+QVariant TformGDocumento::mostrado(const QString &columna)
+{
+    Campo *c = campo(columna);
+    return c ? c->control->mostrado() : QVariant();
+}
+
+void TformGDocumento::txtTerceroExit()
+{
+    Campo *tercero = campo(documento_.columnaTercero);
+    if (!tercero)
+        return;
+    (void)refrescarNombre(*tercero);
+    if (modo() == Modo::Zoom || !documento_.datosTercero)
+        return;
+    const std::optional<double> codigo
+            = analizarNumero(mostrado(documento_.columnaTercero).toString());
+    if (!codigo || *codigo <= 0)
+        return;
+    const auto t = static_cast<qint64>(*codigo);
+    if (mostrado(u"piefactura"_s).toString().isEmpty()) {
+        const ResultadoBD<QString> pie = obtenerCampo(t, u"tercero"_s, u"piefactura"_s);
+        if (!pie.valor.isEmpty())
+            ponerEnCampo(u"piefactura"_s, pie.valor);
+    }
+    const ResultadoBD<qint64> dias = obtenerDiasFormaPago(t);
+    const QVariant fecha = mostrado(u"fecha"_s);
+    const QVariant vencimiento = mostrado(u"fechavencimiento"_s);
+    if (dias.valor > 0 && vencimiento.isNull() && !fecha.isNull())
+        ponerEnCampo(u"fechavencimiento"_s, fecha.toDateTime().addDays(dias.valor));
+}
+
+void TformGDocumento::chkPagadaClick(bool marcada)
+{
+    if (!marcada || modo() == Modo::Zoom)
+        return;
+    const std::optional<double> pagado = analizarNumero(mostrado(u"importecobrado"_s).toString());
+    if (pagado && *pagado != 0)
+        return;
+    ponerEnCampo(u"importecobrado"_s, registro().real(u"importetotal"));
+}
+
+void TformGDocumento::showEvent(QShowEvent *evento)
+{
+    TformGSimple::showEvent(evento);
+    if (automaticaPendiente_) {
+        automaticaPendiente_ = false;
+        QTimer::singleShot(0, this, &TformGDocumento::crearAutomaticamente);
+    }
+}
+
+void TformGDocumento::crearAutomaticamente()
+{
+    automaticaPendiente_ = false;
+    if (modo() != Modo::Nuevo || validada_)
+        return;
+    const VentanaOcupada ocupada(this);
+    // A line only goes to a header that was stored.
+    if (validarCabecera())
+        anadirLinea();
+}
+
+bool TformGDocumento::antesDeGuardar()
+{
+    if (documento_.mensajeSinNumero.isEmpty() || !registro().texto(u"numero").trimmed().isEmpty())
+        return true;
+    mensajes().error(documento_.mensajeSinNumero);
+    BCancelarClick();
+    return false;
+}
+
+void TformGDocumento::marcarImprimida()
+{
+    // A user who may only look prints what he sees; the mark is a change he may not make.
+    if (!registro().hayFila() || !tienePermisoModificar(documento_.ventana, false))
+        return;
+    // The mark alone: whatever else the window holds is stored, or not, by the user.
+    if (!md().bd.ejecutar(u"UPDATE "_s + documento_.servicio.tablaCabecera
+                                  + u" SET imprimida = 'S' WHERE codigo = :pCodigo"_s,
+                          {{u"pCodigo"_s, registro().codigo()}})) {
+        mensajes().error(md().bd.ultimoError().texto);
+        return;
+    }
+    registro().tomarGuardado(u"imprimida"_s, u"S"_s);
+    if (Campo *c = campo(u"imprimida"_s)) {
+        c->control->poner(u"S"_s);
+        c->mostrado = c->control->mostrado();
+    }
 }
 
 void TformGDocumento::habilitarLineas()
@@ -379,7 +488,9 @@ void TformGDocumento::eliminarLinea()
         mensajes().informacion(noEncontrada);
         return;
     }
-    const QString concepto = linea_->texto(documento_.columnaConcepto);
+    // As the grid shows it: what the question names may be a column of the grid alone (the
+    // article's name).
+    const QString concepto = panel_->valorActual(documento_.columnaConcepto).toString();
     if (!mensajes().preguntaSiNo(u"¿Está seguro que desea eliminar el concepto ["_s + concepto
                                  + u"] de la "_s + documento_.nombre + u'?'))
         return;

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -41,6 +42,22 @@ struct DefinicionDocumento
     bool aceptarTrasValidar = true;
     // Focused after a refused store of the header; empty: the third party.
     QString campoFallo = {};
+    // "&Aceptar" with an empty number: this error, the pending changes discarded and the
+    // window closed; empty: the number may stay empty.
+    QString mensajeSinNumero = {};
+    // Leaving the third party also brings its invoice footer (when the document has none) and
+    // the due date from its payment days (when the document has none).
+    bool datosTercero = false;
+    // The box that marks the document paid: ticked with nothing paid, the total is paid
+    // (importecobrado); empty: none.
+    QString casillaPagada = {};
+    // A new document with this default third party is validated at once and its first line
+    // opened (0: never).
+    qint64 terceroAutomatico = 0;
+    // The list window whose right to change is needed to mark the document printed.
+    QString ventana = {};
+    // "Impresora por defecto:" and the printer's name in the bottom bar.
+    bool impresora = false;
 };
 
 // The window of a document with lines (customer and supplier invoices, delivery notes): the
@@ -66,6 +83,20 @@ public:
     // Where the printing buttons and the printer's name go, left of the documents' buttons.
     QHBoxLayout *barraImpresion() const { return barraImpresion_; }
     const DefinicionDocumento &documento() const { return documento_; }
+    // The default printer's name in the bottom bar; nullptr when the kind shows none.
+    QLabel *etiquetaImpresora() const { return lblImpresora; }
+
+    // Leaving the third party: its name and, when the kind takes them, its footer and the due
+    // date from its payment days (not in "zoom").
+    void txtTerceroExit();
+    // The paid box ticked with nothing paid: the total is paid.
+    void chkPagadaClick(bool marcada);
+    // A new document with the default third party: validates it and opens the new-line window
+    // only when the validation stored the header. Run once the window is shown.
+    void crearAutomaticamente();
+    // `imprimida` = "S" with a statement of its own (in every mode, nothing else stored), and
+    // shown ticked; nothing for a user who may not change the kind.
+    void marcarImprimida();
 
     // The validate button: checks the third party, the date and the kind's own fields, stores
     // the header (numbering it first when the kind does) and enables the line actions. False
@@ -88,6 +119,11 @@ public:
 
 protected:
     void registroMostrado() override;
+    // "&Aceptar" with an empty number, when the kind requires one.
+    bool antesDeGuardar() override;
+    void showEvent(QShowEvent *evento) override;
+    // What a field of the header shows now (not yet in the record).
+    QVariant mostrado(const QString &columna);
     // The window can grow: the lines take the room.
     void ajustarVentana() override;
     // "&Aceptar" on a header being inserted or edited: its third party and its date.
@@ -125,7 +161,9 @@ private:
     std::vector<PanelLineas *> paneles_;
     QPushButton *bValidar = nullptr;
     QHBoxLayout *barraImpresion_ = nullptr;
+    QLabel *lblImpresora = nullptr;
     bool validada_ = false;
+    bool automaticaPendiente_ = false;
 };
 
 // A modal window over one line of a document: its store goes through the line service, so

@@ -248,7 +248,7 @@ qint64 TstFactura::facturaGuardada(std::unique_ptr<QDialog> &dialogo, TformGFact
     if (!vista)
         return 0;
     linea(vista, u"codigocliente"_s)->setText(u"2"_s);
-    vista->txtCodigoClienteExit();
+    vista->txtTerceroExit();
     if (!vista->validarCabecera())
         return 0;
     return vista->registro().codigo();
@@ -506,7 +506,7 @@ void TstFactura::vencimientoYPie()
         vto->setDateTime(QDateTime(vencimientoPrevio, QTime(0, 0)));
     vista->findChild<QPlainTextEdit *>(u"piefactura"_s)->setPlainText(piePrevio);
     linea(vista, u"codigocliente"_s)->setText(QString::number(cliente));
-    vista->txtCodigoClienteExit();
+    vista->txtTerceroExit();
     QVERIFY(vista->validarCabecera());
     const Registro &r = vista->registro();
     QCOMPARE(r.valor(u"fechavencimiento").toDateTime().date(), vencimiento);
@@ -519,7 +519,7 @@ void TstFactura::vencimientoYPie()
     const auto ver = crearVistaEdicion(u"TformGFactura"_s,
                                        {ModoVista::Zoom, vista->registro().codigo()}, nullptr);
     auto *v = qobject_cast<TformGFactura *>(ver.get());
-    v->txtCodigoClienteExit();
+    v->txtTerceroExit();
     QVERIFY(v->campo(u"fechavencimiento"_s)->control->mostrado().isNull());
     QVERIFY(v->findChild<QPlainTextEdit *>(u"piefactura"_s)->toPlainText().isEmpty());
     QCOMPARE(mensajes.registros(), QList<MensajesGrabados::Registro>());
