@@ -240,6 +240,14 @@ ErrorBD ServicioLineas::insertarGenerada(const std::vector<std::pair<QString, QV
     return moverStock(articulo, cantidad);
 }
 
+bool ServicioLineas::leerImportes(qint64 codigoDocumento, TablaResultado &importes)
+{
+    return conexion_.consultar(u"SELECT "_s + definicion_.columnaImporte + u" FROM "_s
+                                       + definicion_.tablaLineas + u" WHERE "_s
+                                       + definicion_.columnaPadre + u" = :pCodigo"_s,
+                               {{u"pCodigo"_s, codigoDocumento}}, importes);
+}
+
 ResultadoBD<TotalesDocumento> ServicioLineas::guardarTotales(qint64 codigoDocumento)
 {
     ResultadoBD<TotalesDocumento> r;
@@ -260,10 +268,7 @@ ResultadoBD<TotalesDocumento> ServicioLineas::guardarTotales(qint64 codigoDocume
         return r;
     }
     TablaResultado lineas;
-    if (!conexion_.consultar(u"SELECT "_s + definicion_.columnaImporte + u" FROM "_s
-                                     + definicion_.tablaLineas + u" WHERE "_s
-                                     + definicion_.columnaPadre + u" = :pCodigo"_s,
-                             {{u"pCodigo"_s, codigoDocumento}}, lineas)) {
+    if (!leerImportes(codigoDocumento, lineas)) {
         r.error = conexion_.ultimoError();
         return r;
     }

@@ -71,6 +71,10 @@ public:
     // the caller's transaction when one is open). The totals stored, or the failure.
     [[nodiscard]] ResultadoBD<TotalesDocumento> guardarTotales(qint64 codigoDocumento);
 
+    // The amounts of every stored line of the document, as the stored totals sum them (also
+    // lines whose article is gone, which a grid joined to the articles leaves out).
+    [[nodiscard]] bool leerImportes(qint64 codigoDocumento, TablaResultado &importes);
+
     const DefinicionLineas &definicion() const { return definicion_; }
     Conexion &conexion() { return conexion_; }
     // What the last failure was (empty when the user was told by the record itself).

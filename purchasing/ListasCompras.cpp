@@ -5,8 +5,10 @@
 #include "RegistroListas.h"
 #include "ReglasArticulo.h"
 #include "TformLista.h"
+#include "UnidadGAlbaranProveedor.h"
 #include "UnidadGArticulo.h"
 #include "UnidadGCliente.h"
+#include "UnidadGFacturaProveedor.h"
 #include "UnidadGFamilia.h"
 #include "UnidadGMarca.h"
 #include "UnidadGModelo.h"
@@ -98,6 +100,10 @@ void registrarVentanasCompras()
     registrarVistaEdicion(u"TformGArticulo"_s, &fabricar<TformGArticulo>,
                           {EntidadSeleccion::Articulo});
     registrarVistaEdicion(u"TformGPago"_s, &fabricar<TformGPago>);
+    registrarVistaEdicion(u"TformGAlbaranProveedor"_s, &fabricar<TformGAlbaranProveedor>);
+    registrarVistaEdicion(u"TformGAlbaranProveedorLinea"_s, &fabricar<TformGAlbaranProveedorLinea>);
+    registrarVistaEdicion(u"TformGFacturaProveedor"_s, &fabricar<TformGFacturaProveedor>);
+    registrarVistaEdicion(u"TformGFacturaLineaProveedor"_s, &fabricar<TformGFacturaLineaProveedor>);
     registrarVistaEdicion(u"TformGFamilia"_s, &fabricar<TformGFamilia>,
                           {EntidadSeleccion::Familia});
     registrarVistaEdicion(u"TformGMarca"_s, &fabricar<TformGMarca>, {EntidadSeleccion::Marca});

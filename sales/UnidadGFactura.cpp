@@ -5,6 +5,7 @@
 #include "EditorCampo.h"
 #include "EstadoNavegacion.h"
 #include "Formatos.h"
+#include "ImpresionDocumento.h"
 #include "MaquetadorInforme.h"
 #include "Mensajes.h"
 #include "Numeracion.h"
@@ -367,28 +368,17 @@ bool TformGFactura::imprimir(TipoDocumentoFactura tipo, bool directo)
 {
     const VentanaOcupada ocupada(this);
     // Nothing is stored, registered or marked for a job that cannot go out.
-    if (directo && !hayImpresoraPorDefecto()) {
-        mensajes().aviso(u"No hay impresora por defecto"_s);
+    if (!puedeImprimirse(directo))
         return false;
-    }
     // What is printed is what is stored: the header goes through its validation first (and is
     // numbered when it has no number yet).
     if (modo() != Modo::Zoom && !validarCabecera())
         return false;
-    const Parametros codigo {{u"pCodigo"_s, registro().codigo()}};
     TablaResultado cabecera;
     TablaResultado lineas;
-    if (!md().bd.consultar(md().tcFacturaI.sql(), codigo, cabecera)
-        || (cabecera.filas() > 0
-            && !md().bd.consultar(md().tcFacturaDetalleI.sql(), codigo, lineas))) {
-        mensajes().error(md().bd.ultimoError().texto);
+    if (!leerDocumentoImpresion(md().tcFacturaI, md().tcFacturaDetalleI, registro().codigo(),
+                                cabecera, lineas))
         return false;
-    }
-    if (cabecera.filas() == 0) {
-        // The invoice, or its customer, is gone.
-        mensajes().aviso(u"El registro seleccionado ya no existe."_s);
-        return false;
-    }
     if (tipo == TipoDocumentoFactura::Factura && cabecera.texto(0, u"CLCIF").trimmed().isEmpty()
         && !mensajes().preguntaSiNo(u"El cliente actual no tiene CIF ¿desea continuar con la "
                                     "impresión de la factura?"_s))

@@ -557,10 +557,14 @@ void TformGDocumento::mostrarTotales(bool guardados)
                                          actuales.columna(i).valor(0));
         }
     }
-    const TablaResultado sinLineas;
-    const TotalesDocumento t = ::calcularTotales(
-            hayLineas ? panel_->lineas() : sinLineas, documento_.servicio.columnaImporte,
-            numeroDe(u"porcentajeiva"_s), numeroDe(u"porcentajedescuento"_s));
+    // Summed as the line service sums what it stores: every stored line, also one the grid
+    // leaves out.
+    TablaResultado importes;
+    if (hayLineas && !servicio_.leerImportes(registro().codigo(), importes))
+        mensajes().error(md().bd.ultimoError().texto);
+    const TotalesDocumento t
+            = ::calcularTotales(importes, documento_.servicio.columnaImporte,
+                                numeroDe(u"porcentajeiva"_s), numeroDe(u"porcentajedescuento"_s));
     ponerImporte(u"baseimponible"_s, t.baseImponible, guardados);
     ponerImporte(u"importeiva"_s, t.importeIva, guardados);
     ponerImporte(u"importedescuento"_s, t.importeDescuento, guardados);
