@@ -94,14 +94,14 @@ const TformGSimple::Definicion &definicionLinea()
                         "Visualizar de Línea de Factura - Proveedor..."},
             .primerCampo = "codigomaterial",
             .campoFallo = "codigomaterial",
-            .campos = {{.columna = "codigo"},
-                       {.columna = "codigomaterial",
+            .campos = {{.columna = "codigomaterial",
                         .etiqueta = "Artículo",
                         .grupo = "Artículo ",
                         .abarca = true,
                         .sufijo = "Material",
                         .alSalir = regla<&TformGLineaArticulo::txtCodigoMaterialExit>(),
                         .alPulsarMas = regla<&TformGLineaArticulo::bSeleccionarMaterialClick>()},
+                       {.columna = "codigo"},
                        {.columna = "concepto", .etiqueta = "Concepto", .abarca = true},
                        {.columna = "cantidad",
                         .etiqueta = "Cantidad",
@@ -135,8 +135,8 @@ DefinicionDocumento TformGFacturaProveedor::definicionDocumento()
                               "order by fd.codigo"_s,
                        .tablaEsquema = u"facturaproveedordetalle"_s,
                        .claveGrid = u"Factura proveedor\\Líneas"_s,
-                       .columnas = {{u"Articulo"_s, u"Artículo"_s, 200},
-                                    {u"concepto"_s, u"Concepto"_s, 260},
+                       .columnas = {{u"Articulo"_s, u"Artículo"_s, 170},
+                                    {u"concepto"_s, u"Concepto"_s, 190},
                                     {u"cantidad"_s},
                                     {u"precio"_s},
                                     {u"porcentajedto"_s},
@@ -244,7 +244,8 @@ bool TformGFacturaProveedor::imprimir(bool directo)
                                 registro().codigo(), cabecera, lineas))
         return false;
     const ModeloPaginas modelo = maquetarInforme(
-            informeFactura(TipoDocumentoFactura::Factura, cabecera, lineas, datosConfiguracion()));
+            informeFactura(TipoDocumentoFactura::Factura, cabecera, lineas, datosConfiguracion(),
+                           {.tituloTercero = u"DATOS DEL PROVEEDOR:"_s}));
     if (!emitirInforme(modelo, directo, this))
         return false;
     marcarImprimida();

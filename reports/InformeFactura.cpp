@@ -89,12 +89,12 @@ void casilla(Banda &b, const QString &caption, const QString &columna, double x,
     valor.unaLinea = true;
 }
 
-Banda bandaCliente()
+Banda bandaCliente(const QString &titulo)
 {
     Banda b {.tipo = TipoBanda::Detalle, .nombre = u"cliente"_s, .alto = px(140)};
     ElementoInforme &marco = b.anadir(elementoRectangulo(rectPx(6, 1, 684, 135), px(3)));
     marco.estirar = true;
-    b.anadir(elementoTexto(rectPx(12, 7, 300, 19), u"DATOS DEL CLIENTE:"_s, arial(11, true)));
+    b.anadir(elementoTexto(rectPx(12, 7, 300, 19), titulo, arial(11, true)));
     casilla(b, u"NOMBRE"_s, u"Cliente"_s, 10, 30, 415, 38);
     // The tax number on the caption's line: its box is one line high.
     b.anadir(nombrado(elementoRectangulo(rectPx(429, 30, 257, 21), px(1)), u"rectCLCIF"_s));
@@ -317,8 +317,9 @@ Informe informeFactura(TipoDocumentoFactura tipo, const TablaResultado &cabecera
     informe.cabeceraEnPrimeraPagina = true;
     if (opciones.qr)
         informe.titulo = bandaQr(*opciones.qr);
-    informe.secciones.push_back(
-            {.nombre = u"cliente"_s, .datos = &cabecera, .detalle = bandaCliente()});
+    informe.secciones.push_back({.nombre = u"cliente"_s,
+                                 .datos = &cabecera,
+                                 .detalle = bandaCliente(opciones.tituloTercero)});
     informe.secciones.push_back(seccionLineas(lineas));
     informe.resumen = resumen(tipo, configuracion);
     informe.resumenAlPie = true;

@@ -38,6 +38,8 @@ struct BloqueQrFactura
 struct OpcionesInformeFactura
 {
     std::optional<BloqueQrFactura> qr = {}; // off: the band takes no room
+    // The caption of the other party's block (a supplier's invoice names its supplier).
+    QString tituloTercero = QStringLiteral("DATOS DEL CLIENTE:");
 };
 
 // The report of one document: `cabecera` holds the header row (the columns of `factura` plus
