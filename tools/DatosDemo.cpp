@@ -1,8 +1,10 @@
 #include "DatosDemo.h"
 
 #include "CodigoEan.h"
+#include "DatasetTabla.h"
 #include "DescriptorTabla.h"
 #include "Numeracion.h"
+#include "Registro.h"
 #include "ReglasPrecio.h"
 #include "ReglasTesoreria.h"
 #include "ServicioLineas.h"
@@ -14,6 +16,7 @@
 #include <QStringView>
 
 #include <array>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -463,6 +466,48 @@ constexpr EfectoDemo efectos[] = {
         {0, u"Otro", u"RC-2026-07", 560.25, 5, u"Banco Mediterráneo"},
 };
 
+// A line of a supplier document: an article bought in at the cost price the line window
+// brings for it, with the discount the supplier gave.
+struct LineaCompra
+{
+    int articulo; // index into articulos; -1: no line
+    double cantidad;
+    double porcentajeDto = 0;
+};
+
+// A supplier's delivery note or invoice, found again by its supplier and the supplier's own
+// number.
+struct CompraDemo
+{
+    int proveedor; // index into terceros (a supplier)
+    QStringView numero;
+    int diasAtras;
+    std::array<LineaCompra, 3> lineas;
+    QStringView observacion = {};
+    bool pagada = false; // an invoice already paid, with its payment
+};
+
+// Goods received and not invoiced yet.
+constexpr CompraDemo albaranesProveedor[] = {
+        {6,
+         u"ALB-DS-0417",
+         16,
+         {{{0, 2}, {9, 5}, {12, 6}}},
+         u"Reposición de sobremesas y discos para los montajes del mes."},
+        {7, u"SEL-AL-1188", 9, {{{5, 10}, {7, 2}, {14, 50}}}},
+        {8, u"PB-2231", 2, {{{6, 60}, {13, 10}, {-1, 0}}}},
+};
+
+constexpr CompraDemo facturasProveedor[] = {
+        {6, u"DS-F-0981", 35, {{{1, 2}, {2, 2}, {10, 4}}}, {}, true},
+        {7,
+         u"SEL-FV-2207",
+         20,
+         {{{3, 2, 3}, {4, 2, 3}, {8, 4}}},
+         u"Descuento del 3 % en impresoras por volumen."},
+        {8, u"PB-F-0556", 10, {{{15, 12}, {6, 40}, {-1, 0}}}},
+};
+
 // Plural names of the tables for the summary, in loading order.
 struct Tabla
 {
@@ -495,6 +540,10 @@ constexpr Tabla tablasCargadas[] = {
         {"pago", u"pagos"},
         {"caja", u"asientos de caja"},
         {"chequepagare", u"cheques y pagarés"},
+        {"albaranproveedor", u"albaranes de proveedores"},
+        {"albaranproveedordetalle", u"líneas de albarán de proveedor"},
+        {"facturaproveedor", u"facturas de proveedores"},
+        {"facturaproveedordetalle", u"líneas de factura de proveedor"},
 };
 
 // The tax code with its check character: for a company the digit of the sum of the digits in
@@ -957,6 +1006,135 @@ bool DatosDemo::cargarTodo()
                        {"fechaalta", hoy.addDays(-20).startOfDay()},
                        {"fechavencimiento", hoy.addDays(e.diasVencimiento).startOfDay()},
                        {"banco", e.banco.toString()}},
+                      codigo))
+            return false;
+    }
+
+    // Supplier delivery notes and invoices. Their lines go through the line service as the
+    // line windows store them, inside this load's transaction: the goods come into stock and
+    // the invoice keeps its amounts. The line buffers work on this connection; the data
+    // module's datasets of these tables, bound to the program's own, add nothing else.
+    const DatasetTabla lineasAlbaran(&conexion_, "albaranproveedordetalle",
+                                     DatasetTabla::AvisoErrores::SinTratar);
+    const DatasetTabla lineasFactura(&conexion_, "facturaproveedordetalle",
+                                     DatasetTabla::AvisoErrores::SinTratar);
+    ServicioLineas servicioAlbaran(conexion_,
+                                   DefinicionLineas {.tablaLineas = u"albaranproveedordetalle"_s,
+                                                     .columnaPadre = u"codigoalbaran"_s,
+                                                     .tablaCabecera = u"albaranproveedor"_s,
+                                                     .stock = SentidoStock::Sumar,
+                                                     .totalesEnCabecera = false,
+                                                     .exigirArticulo = true});
+    ServicioLineas servicioFactura(conexion_,
+                                   DefinicionLineas {.tablaLineas = u"facturaproveedordetalle"_s,
+                                                     .columnaPadre = u"codigofactura"_s,
+                                                     .tablaCabecera = u"facturaproveedor"_s,
+                                                     .stock = SentidoStock::Sumar,
+                                                     .exigirArticulo = true});
+    // Adds the document `c` to `tabla` with the header columns `resto` and its lines, unless
+    // the supplier's number is there already (then `documento` is 0: nothing of it is added
+    // again, neither lines nor stock). `factura`: an invoice's lines, which carry a concept.
+    const auto anadirCompra = [&](const char *tabla, const CompraDemo &c,
+                                  const std::vector<Campo> &resto, ServicioLineas &servicio,
+                                  const DatasetTabla &detalle, bool factura, qint64 &documento) {
+        documento = 0;
+        const qint64 proveedor = codigosTercero.at(c.proveedor);
+        TablaResultado existente;
+        if (!conexion_.consultar(
+                    u"SELECT codigo FROM "_s + QLatin1StringView(tabla)
+                            + u" WHERE codigoproveedor = :pProveedor AND numero = "
+                              u":pNumero"_s,
+                    {{u"pProveedor"_s, proveedor}, {u"pNumero"_s, c.numero.toString()}}, existente))
+            return fallo();
+        if (!existente.vacia()) {
+            ++recuentoDe(tabla).existentes;
+            return true;
+        }
+        if (!asegurar(tabla, {{"codigoproveedor", proveedor}, {"numero", c.numero.toString()}},
+                      resto, documento))
+            return false;
+        const std::unique_ptr<Registro> linea = detalle.crearRegistro();
+        for (const LineaCompra &l : c.lineas) {
+            if (l.articulo < 0)
+                continue;
+            // What the line window brings for the article: its cost as the price (so the box
+            // that updates the cost from the line would change nothing) and, on an invoice, its
+            // name as the concept.
+            const qint64 articulo = codigosArticulo.at(l.articulo);
+            TablaResultado datos;
+            if (!conexion_.consultar(
+                        u"SELECT nombre, preciocompra FROM material WHERE codigo = :pCodigo"_s,
+                        {{u"pCodigo"_s, articulo}}, datos))
+                return fallo();
+            const double precio = datos.vacia() ? 0.0 : datos.real(0, u"preciocompra");
+            linea->append();
+            linea->asignar(servicio.definicion().columnaPadre, documento);
+            linea->asignar(u"codigomaterial", articulo);
+            if (factura)
+                linea->asignar(u"concepto", datos.vacia() ? QString() : datos.texto(0, u"nombre"));
+            else
+                linea->asignar(u"facturado", u"N"_s);
+            linea->asignar(u"cantidad", l.cantidad);
+            linea->asignar(u"precio", precio);
+            linea->asignar(u"porcentajedto", l.porcentajeDto);
+            linea->asignar(u"importe", importeLinea(l.cantidad, precio, l.porcentajeDto));
+            linea->asignar(u"fechaa", QDateTime::currentDateTime());
+            if (!servicio.guardar(*linea)) {
+                error_ = servicio.error().hay() ? servicio.error() : linea->error();
+                return false;
+            }
+            ++recuentoDe(detalle.tabla().nombre).anadidas;
+        }
+        return true;
+    };
+
+    for (const CompraDemo &c : albaranesProveedor) {
+        std::vector<Campo> resto {{"fecha", hoy.addDays(-c.diasAtras).startOfDay()},
+                                  {"facturado", u"N"_s}};
+        if (!c.observacion.isEmpty())
+            resto.push_back({"observacion", c.observacion.toString()});
+        if (!anadirCompra("albaranproveedor", c, resto, servicioAlbaran, lineasAlbaran, false,
+                          codigo))
+            return false;
+    }
+    // Invoices fall due after the days of their supplier's payment method; the paid one has
+    // the payment its "Pago" button makes, of its whole total.
+    for (const CompraDemo &c : facturasProveedor) {
+        const QDate fecha = hoy.addDays(-c.diasAtras);
+        const int dias = formasPago[terceros[c.proveedor].formaPago].dias;
+        std::vector<Campo> resto {{"fecha", fecha.startOfDay()},
+                                  {"porcentajeiva", 21.0},
+                                  {"porcentajedescuento", 0.0},
+                                  {"baseimponible", 0.0},
+                                  {"importeiva", 0.0},
+                                  {"importedescuento", 0.0},
+                                  {"importetotal", 0.0},
+                                  {"cobrado", c.pagada ? u"S"_s : u"N"_s},
+                                  {"contabiliza", u"S"_s},
+                                  {"imprimida", u"N"_s},
+                                  {"enviada", u"N"_s}};
+        if (dias > 0)
+            resto.push_back({"fechavencimiento", fecha.addDays(dias).startOfDay()});
+        if (!c.observacion.isEmpty())
+            resto.push_back({"observacion", c.observacion.toString()});
+        qint64 factura = 0;
+        if (!anadirCompra("facturaproveedor", c, resto, servicioFactura, lineasFactura, true,
+                          factura))
+            return false;
+        if (factura == 0 || !c.pagada)
+            continue;
+        TablaResultado total;
+        if (!conexion_.ejecutar(u"UPDATE facturaproveedor SET importecobrado = importetotal "
+                                u"WHERE codigo = :pCodigo"_s,
+                                {{u"pCodigo"_s, factura}})
+            || !conexion_.consultar(
+                    u"SELECT importetotal FROM facturaproveedor WHERE codigo = :pCodigo"_s,
+                    {{u"pCodigo"_s, factura}}, total))
+            return fallo();
+        if (!asegurar("pago", {{"descripcion", QString(u"Factura "_s + c.numero.toString())}},
+                      {{"codigoproveedor", codigosTercero.at(c.proveedor)},
+                       {"importe", total.real(0, u"importetotal")},
+                       {"fecha", fecha.addDays(10).startOfDay()}},
                       codigo))
             return false;
     }
