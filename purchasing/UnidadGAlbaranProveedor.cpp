@@ -46,10 +46,6 @@ const TformGSimple::Definicion &cabecera()
                     [](Registro &r) {
                         r.asignar(u"fecha", QDateTime::currentDateTime());
                         r.asignar(u"facturado", u"N"_s);
-                        const qint64 proveedor
-                                = datosConfiguracion().codigoProveedorDefectoFacturas;
-                        if (proveedor != 0)
-                            r.asignar(u"codigoproveedor", proveedor);
                     },
             .moduloDocumentos = "Albaranes de proveedores",
             .aceptaFicheros = true,
@@ -127,6 +123,7 @@ DefinicionDocumento TformGAlbaranProveedor::definicionDocumento()
             .totales = false,
             .mensajeSinNumero = u"El código del albarán actual no ha podido generarse "
                                 "automáticamente. Los cambios no serán guardados."_s,
+            .terceroDefecto = datosConfiguracion().codigoProveedorDefectoFacturas,
             .ventana = u"formAlbaranProveedor"_s,
             .impresora = true,
     };

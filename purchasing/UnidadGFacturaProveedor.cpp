@@ -73,12 +73,6 @@ const TformGSimple::Definicion &cabecera()
                         r.asignar(u"contabiliza", u"S"_s);
                         r.asignar(u"imprimida", u"N"_s);
                         r.asignar(u"enviada", u"N"_s);
-                        // A header stored before it has lines holds a total of 0, not none.
-                        for (const auto c : {u"baseimponible", u"importeiva", u"importedescuento",
-                                             u"importetotal"})
-                            r.asignar(c, 0.0);
-                        if (cfg.codigoProveedorDefectoFacturas != 0)
-                            r.asignar(u"codigoproveedor", cfg.codigoProveedorDefectoFacturas);
                     },
             .moduloDocumentos = "Facturas de proveedores",
             .aceptaFicheros = true,
@@ -153,8 +147,8 @@ DefinicionDocumento TformGFacturaProveedor::definicionDocumento()
                                 "automáticamente. Los cambios no serán guardados."_s,
             .datosTercero = true,
             .casillaPagada = u"cobrado"_s,
-            .terceroAutomatico
-            = cfg.crearFacturaAutomaticamente ? cfg.codigoProveedorDefectoFacturas : 0,
+            .terceroDefecto = cfg.codigoProveedorDefectoFacturas,
+            .creacionAutomatica = cfg.crearFacturaAutomaticamente,
             .ventana = u"formFacturaProveedor"_s,
             .impresora = true,
     };

@@ -119,12 +119,6 @@ const TformGSimple::Definicion &cabecera()
                         r.asignar(u"imprimida", u"N"_s);
                         r.asignar(u"enviada", u"N"_s);
                         r.asignar(u"serie", cfg.seriePorDefecto);
-                        // A header stored before it has lines holds a total of 0, not none.
-                        for (const auto c : {u"baseimponible", u"importeiva", u"importedescuento",
-                                             u"importetotal"})
-                            r.asignar(c, 0.0);
-                        if (cfg.codigoClienteDefectoFacturas != 0)
-                            r.asignar(u"codigocliente", cfg.codigoClienteDefectoFacturas);
                     },
             .moduloDocumentos = "Facturas a clientes",
             .aceptaFicheros = true,
@@ -202,9 +196,8 @@ DefinicionDocumento TformGFactura::definicionDocumento()
                                 "automáticamente. Los cambios no serán guardados."_s,
             .datosTercero = true,
             .casillaPagada = u"cobrado"_s,
-            .terceroAutomatico = datosConfiguracion().crearFacturaAutomaticamente
-                    ? datosConfiguracion().codigoClienteDefectoFacturas
-                    : 0,
+            .terceroDefecto = datosConfiguracion().codigoClienteDefectoFacturas,
+            .creacionAutomatica = datosConfiguracion().crearFacturaAutomaticamente,
             .ventana = u"formFactura"_s,
             .impresora = true,
     };

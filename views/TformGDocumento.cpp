@@ -189,13 +189,26 @@ void TformGDocumento::registroMostrado()
         // A default third party shows as if it had been typed.
         if (!mostrado(documento_.columnaTercero).toString().trimmed().isEmpty())
             txtTerceroExit();
-        automaticaPendiente_ = documento_.terceroAutomatico != 0;
+        automaticaPendiente_ = documento_.creacionAutomatica && documento_.terceroDefecto != 0;
         return;
     }
     validada_ = !zoom;
     calcularTotales();
     cargarLineasEnPestanas();
     habilitarLineas();
+}
+
+void TformGDocumento::valoresIniciales()
+{
+    TformGSimple::valoresIniciales();
+    Registro &r = registro();
+    if (documento_.terceroDefecto != 0)
+        r.asignar(documento_.columnaTercero, documento_.terceroDefecto);
+    // A header stored before it has lines holds a total of 0, not none.
+    if (documento_.totales) {
+        for (const auto c : {u"baseimponible", u"importeiva", u"importedescuento", u"importetotal"})
+            r.asignar(c, 0.0);
+    }
 }
 
 QVariant TformGDocumento::mostrado(const QString &columna)

@@ -51,9 +51,11 @@ struct DefinicionDocumento
     // The box that marks the document paid: ticked with nothing paid, the total is paid
     // (importecobrado); empty: none.
     QString casillaPagada = {};
-    // A new document with this default third party is validated at once and its first line
-    // opened (0: never).
-    qint64 terceroAutomatico = 0;
+    // The third party a new document starts with (0: none).
+    qint64 terceroDefecto = 0;
+    // A new document with a default third party is validated at once and its first line
+    // opened.
+    bool creacionAutomatica = false;
     // The list window whose right to change is needed to mark the document printed.
     QString ventana = {};
     // "Impresora por defecto:" and the printer's name in the bottom bar.
@@ -119,6 +121,8 @@ public:
 
 protected:
     void registroMostrado() override;
+    // The kind's defaults, then the default third party and, with totals, amounts of 0.
+    void valoresIniciales() override;
     // "&Aceptar" with an empty number, when the kind requires one.
     bool antesDeGuardar() override;
     void showEvent(QShowEvent *evento) override;
