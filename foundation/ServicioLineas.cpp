@@ -129,11 +129,18 @@ bool ServicioLineas::guardar(Registro &linea, const Efectos &efectos)
         return false;
     }
 
-    const bool conStock = definicion_.stock != SentidoStock::Ninguno;
-    const Existencia nuevaExistencia {!conStock || linea.esNulo(definicion_.columnaArticulo)
-                                              ? 0
-                                              : linea.entero(definicion_.columnaArticulo),
-                                      conStock ? linea.real(definicion_.columnaCantidad) : 0.0};
+    // What the line holds now, as stored: the store writes only the columns this window
+    // changed, so a column another workstation changed meanwhile keeps that one's value.
+    Existencia nuevaExistencia;
+    if (definicion_.stock != SentidoStock::Ninguno) {
+        TablaResultado fila;
+        if (!leerBloqueada(codigoDocumento, linea.codigo(), fila))
+            return deshacer(conexion_.ultimoError());
+        if (fila.filas() > 0) {
+            nuevaExistencia.articulo = fila.columna(0).esNulo(0) ? 0 : fila.columna(0).entero(0);
+            nuevaExistencia.cantidad = fila.columna(1).comoReal(0);
+        }
+    }
     ErrorBD fallo;
     if (guardada.articulo == nuevaExistencia.articulo) {
         fallo = moverStock(nuevaExistencia.articulo, nuevaExistencia.cantidad - guardada.cantidad,
