@@ -561,3 +561,83 @@ bool GeneradorDatos::asegurarTesoreria(qint64 filas, bool *rellenada)
         *rellenada = true;
     return true;
 }
+
+bool GeneradorDatos::asegurarFacturasProveedor(qint64 facturas, bool *rellenada)
+{
+    if (rellenada)
+        *rellenada = false;
+    qint64 hay = 0;
+    qint64 lineas = 0;
+    if (!contar(QStringLiteral("facturaproveedor"), hay)
+        || !contar(QStringLiteral("facturaproveedordetalle"), lineas))
+        return false;
+    if (hay == facturas && lineas == lineasFacturaProveedorGrande)
+        return true;
+    qint64 terceros = 0;
+    qint64 articulos = 0;
+    if (!contar(QStringLiteral("tercero"), terceros)
+        || !contar(QStringLiteral("material"), articulos))
+        return false;
+    if (terceros < 25 || articulos == 0)
+        return fallo(QStringLiteral("Faltan los proveedores o los artículos de las facturas de "
+                                    "proveedores"));
+    for (const char *tabla : {"facturaproveedor", "facturaproveedordetalle"}) {
+        if (!conexion_.ejecutar(u"TRUNCATE TABLE "_s + QLatin1String(tabla)))
+            return fallo(QStringLiteral("No se ha podido vaciar ") + QLatin1String(tabla));
+    }
+    // The suppliers are those of the articles: the third parties of type "Otro" (every 25th).
+    // Amounts follow the invoice rules; some paid in full, some in part, some not at all.
+    const QString proveedores = QString::number(terceros / 25);
+    if (!conexion_.ejecutar(
+                u"INSERT INTO facturaproveedor (codigo, numero, fecha, codigoproveedor, "
+                u"baseimponible, porcentajeiva, importeiva, porcentajedescuento, "
+                u"importedescuento, importetotal, cobrado, importecobrado, observacion, "
+                u"contabiliza, imprimida, enviada, fechavencimiento, codusuarioa, fechaa) "
+                u"SELECT seq, CONCAT('FP-', anio, '-', LPAD(seq, 7, '0')), fecha, 25 * (1 + seq "
+                u"% "_s
+                + proveedores
+                + u"), base, iva, base * iva / 100, dto, base * dto / 100, total, "
+                  u"IF(seq % 3 = 1, 'S', 'N'), CASE WHEN seq % 3 = 1 THEN total "
+                  u"WHEN seq % 3 = 2 THEN total / 2 ELSE NULL END, "
+                  u"IF(seq % 6 = 0, CONCAT('Pedido ', seq % 900, ' del almacén'), NULL), "
+                  u"IF(seq % 7 = 0, 'N', 'S'), 'N', 'N', "
+                  u"IF(seq % 13 = 0, NULL, fecha + INTERVAL 60 DAY), 1, fecha "
+                  u"FROM (SELECT s.*, base - base * dto / 100 + base * iva / 100 AS total "
+                  u"FROM (SELECT seq, 2020 + seq % 7 AS anio, "
+                  u"TIMESTAMP(MAKEDATE(2020 + seq % 7, 1 + seq * 53 % 365), "
+                  u"SEC_TO_TIME(28800 + seq * 89 % 36000)) AS fecha, "
+                  u"(seq * 6271 % 200000) / 100e0 AS base, "
+                  u"CASE seq % 4 WHEN 2 THEN 10e0 WHEN 3 THEN 4e0 ELSE 21e0 END AS iva, "
+                  u"IF(seq % 8 = 0, 3e0, 0e0) AS dto FROM seq_1_to_"_s
+                + QString::number(facturas) + u") s) t"_s))
+        return fallo(QStringLiteral("No se han podido generar las facturas de proveedores"));
+    // The first one's lines, each with an article (the window's lines are joined to theirs),
+    // and its header holding their totals.
+    const QString grande = QString::number(facturaProveedorGrande);
+    if (!conexion_.ejecutar(
+                u"INSERT INTO facturaproveedordetalle (codigofactura, codigomaterial, concepto, "
+                u"cantidad, precio, porcentajedto, importe, codusuarioa, fechaa) SELECT "_s
+                + grande + u", 1 + seq * 7 % "_s + QString::number(articulos)
+                + u", CONCAT('Artículo del pedido ', seq), 1 + seq % 12, (seq % 89) + 0.35e0, "
+                  u"IF(seq % 9 = 0, 5e0, 0e0), (1 + seq % 12) * ((seq % 89) + 0.35e0) * "
+                  u"IF(seq % 9 = 0, 0.95e0, 1e0), 1, NOW() FROM seq_1_to_"_s
+                + QString::number(lineasFacturaProveedorGrande)))
+        return fallo(QStringLiteral("No se han podido generar las líneas de la factura de "
+                                    "proveedor 1"));
+    if (!conexion_.ejecutar(u"UPDATE facturaproveedor f JOIN (SELECT SUM(importe) base FROM "
+                            u"facturaproveedordetalle WHERE codigofactura = "_s
+                            + grande
+                            + u") l SET f.baseimponible = l.base, "
+                              u"f.importeiva = l.base * f.porcentajeiva / 100, "
+                              u"f.importedescuento = l.base * f.porcentajedescuento / 100, "
+                              u"f.importetotal = l.base - l.base * f.porcentajedescuento / 100 "
+                              u"+ l.base * f.porcentajeiva / 100 WHERE f.codigo = "_s
+                            + grande))
+        return fallo(QStringLiteral("No se han podido calcular los totales de la factura de "
+                                    "proveedor 1"));
+    if (!conexion_.ejecutar(u"ANALYZE TABLE facturaproveedor, facturaproveedordetalle"_s))
+        return fallo(QStringLiteral("No se han podido analizar las tablas"));
+    if (rellenada)
+        *rellenada = true;
+    return true;
+}

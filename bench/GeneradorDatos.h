@@ -69,6 +69,17 @@ public:
     // asegurarPartes(). `*rellenada` tells whether anything was generated.
     [[nodiscard]] bool asegurarTesoreria(qint64 filas, bool *rellenada = nullptr);
 
+    // Supplier invoices: `facturas` generated ones over the suppliers of the articles, the
+    // first with 1,000 article lines and its header holding their totals, the others without
+    // lines (the second is where the line stores are measured); call after
+    // asegurarArticulos(). `*rellenada` tells whether they were generated.
+    [[nodiscard]] bool asegurarFacturasProveedor(qint64 facturas, bool *rellenada = nullptr);
+    // The supplier invoice with 1,000 lines.
+    static constexpr qint64 facturaProveedorGrande = 1;
+    static constexpr qint64 lineasFacturaProveedorGrande = 1000;
+    // The supplier invoice that the measured line stores go to (and are removed from after).
+    static constexpr qint64 facturaProveedorLineas = 2;
+
     // Message for the user after a failure.
     const QString &error() const { return error_; }
 

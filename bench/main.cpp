@@ -6,6 +6,7 @@
 #include "GeneradorDatos.h"
 #include "InformeFactura.h"
 #include "InformeParte.h"
+#include "ListasCompras.h"
 #include "ListasServicio.h"
 #include "ListasTesoreria.h"
 #include "MaquetadorInforme.h"
@@ -19,11 +20,14 @@
 #include "RegistroFacturacion.h"
 #include "RegistroListas.h"
 #include "RejillaDatos.h"
+#include "ServicioLineas.h"
 #include "TablaNativa.h"
 #include "TotalesDocumento.h"
 #include "UnidadGFactura.h"
+#include "UnidadGFacturaProveedor.h"
 #include "UnidadGParte.h"
 #include "UnidadModuloDatos.h"
+#include "UnidadProcedimientos.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -558,6 +562,331 @@ bool medirRegistroFactura(ClienteC &cliente, int repeticiones, qint64 facturas, 
     return true;
 }
 
+// The supplier invoice with 1,000 lines opened as its window opens it (the header into its
+// record, the lines into the line grid's store and model, the header's stored amounts, the
+// amounts of every stored line and the totals over them) and refreshed as its Refrescar does
+// (the same without the header), next to the C client reading the same rows.
+bool medirFacturaProveedorGrande(const ParametrosConexion &parametros, ClienteC &cliente,
+                                 int repeticiones, QString &error)
+{
+    Conexion &bd = md().bd;
+    if (!bd.conectada() && !bd.conectar(parametros)) {
+        error = QStringLiteral("No se ha podido conectar: ") + bd.ultimoError().texto;
+        return false;
+    }
+    const qint64 codigo = GeneradorDatos::facturaProveedorGrande;
+    const DefinicionDocumento documento = TformGFacturaProveedor::definicionDocumento();
+    PanelLineas panel(documento.lineas, bd);
+    ServicioLineas servicio(bd, documento.servicio);
+    auto cabecera = md().tFacturaProveedor.crearRegistro();
+    const QString sqlImportes = QStringLiteral("SELECT baseimponible, importeiva, "
+                                               "importedescuento, importetotal FROM ")
+            + documento.servicio.tablaCabecera + QStringLiteral(" WHERE codigo = :pCodigo");
+    const QString n = QString::number(codigo);
+    const DefinicionLineas &d = documento.servicio;
+    const QByteArray cabeceraC = (QStringLiteral("SELECT * FROM ") + d.tablaCabecera
+                                  + QStringLiteral(" WHERE codigo = ") + n)
+                                         .toUtf8();
+    const std::vector<QByteArray> refrescarC {
+            QString(documento.lineas.sql).replace(QStringLiteral(":pCodigo"), n).toUtf8(),
+            QString(sqlImportes).replace(QStringLiteral(":pCodigo"), n).toUtf8(),
+            (QStringLiteral("SELECT ") + d.columnaImporte + QStringLiteral(" FROM ") + d.tablaLineas
+             + QStringLiteral(" WHERE ") + d.columnaPadre + QStringLiteral(" = ") + n)
+                    .toUtf8()};
+    std::vector<QByteArray> abrirC {cabeceraC};
+    abrirC.insert(abrirC.end(), refrescarC.begin(), refrescarC.end());
+
+    const auto porcentaje = [&](QStringView columna) {
+        return cabecera->esNulo(columna) ? std::nullopt : std::optional(cabecera->real(columna));
+    };
+    double total = 0;
+    // The lines and the totals as the window's Refrescar reads them: the lines' rows the grid
+    // shows, or -1 when a statement failed.
+    const auto refrescar = [&]() -> qint64 {
+        if (!panel.cargar(codigo))
+            return -1;
+        TablaResultado guardados;
+        TablaResultado importes;
+        if (!bd.consultar(sqlImportes, {{QStringLiteral("pCodigo"), codigo}}, guardados)
+            || !servicio.leerImportes(codigo, importes))
+            return -1;
+        total = calcularTotales(importes, documento.servicio.columnaImporte,
+                                porcentaje(u"porcentajeiva"), porcentaje(u"porcentajedescuento"))
+                        .importeTotal;
+        return panel.rejilla()->modelo().rowCount();
+    };
+    if (!cabecera->locate(codigo)) {
+        error = QStringLiteral("La factura de proveedor ") + n
+                + QStringLiteral(" no se ha podido leer");
+        return false;
+    }
+    // The grid reads the user's layout once, when it first has lines: not part of the measure.
+    if (!panel.cargar(codigo)) {
+        error = QStringLiteral("Las líneas de la factura de proveedor no se han podido leer");
+        return false;
+    }
+    enum Lector { Abrir, Refrescar, ClienteAbrir, ClienteRefrescar, NumLectores };
+    std::vector<double> tiempos[NumLectores];
+    const int rondas = std::max(20, repeticiones * 4);
+    for (int r = 0; r < rondas; ++r) {
+        for (int l = 0; l < NumLectores; ++l) {
+            qint64 leidas = 0;
+            const auto inicio = Medicion::Reloj::now();
+            if (l == Abrir || l == Refrescar) {
+                if (l == Abrir && !cabecera->locate(codigo)) {
+                    error = QStringLiteral("La factura de proveedor ") + n
+                            + QStringLiteral(" no se ha podido leer");
+                    return false;
+                }
+                leidas = refrescar();
+                if (leidas < 0) {
+                    error = QStringLiteral("La factura de proveedor no se ha podido refrescar: ")
+                            + bd.ultimoError().texto;
+                    return false;
+                }
+            } else {
+                // The lines are the second statement of both.
+                const std::vector<QByteArray> &sentencias = l == ClienteAbrir ? abrirC : refrescarC;
+                const size_t lineas = l == ClienteAbrir ? 1 : 0;
+                for (size_t i = 0; i < sentencias.size(); ++i) {
+                    TablaNativa nativa;
+                    if (!cliente.leerTexto(sentencias[i], false, nativa)) {
+                        error = QStringLiteral("El cliente C ha fallado: ") + cliente.error();
+                        return false;
+                    }
+                    if (i == lineas)
+                        leidas = static_cast<qint64>(nativa.filas());
+                }
+            }
+            tiempos[l].push_back(Medicion::milisegundosDesde(inicio));
+            if (leidas != GeneradorDatos::lineasFacturaProveedorGrande) {
+                error = QStringLiteral("La factura de proveedor grande tiene ")
+                        + QString::number(leidas) + QStringLiteral(" líneas en lugar de ")
+                        + QString::number(GeneradorDatos::lineasFacturaProveedorGrande);
+                return false;
+            }
+        }
+    }
+    // The totals worked out are those the generator stored in the header.
+    if (!mismaSuma(total, cabecera->real(u"importetotal"))) {
+        error = QStringLiteral("El total de la factura de proveedor grande es ")
+                + QString::number(total, 'f', 2) + QStringLiteral(" en lugar de ")
+                + QString::number(cabecera->real(u"importetotal"), 'f', 2);
+        return false;
+    }
+    const double abrir = Medicion::mediana(tiempos[Abrir]);
+    const double refrescarMs = Medicion::mediana(tiempos[Refrescar]);
+    const double clienteAbrir = Medicion::mediana(tiempos[ClienteAbrir]);
+    const double clienteRefrescar = Medicion::mediana(tiempos[ClienteRefrescar]);
+    salida() << "lineas_factura_proveedor_grande: " << GeneradorDatos::lineasFacturaProveedorGrande
+             << Qt::endl;
+    cifra("total_factura_proveedor_grande", total, 2);
+    cifra("abrir_factura_proveedor_1000_lineas_ms", abrir, 2);
+    cifra("abrir_factura_proveedor_cliente_c_ms", clienteAbrir, 2);
+    cifra("relacion_abrir_factura_proveedor_cliente_c", clienteAbrir > 0 ? abrir / clienteAbrir : 0,
+          2);
+    cifra("refrescar_factura_proveedor_1000_lineas_ms", refrescarMs, 2);
+    cifra("refrescar_factura_proveedor_cliente_c_ms", clienteRefrescar, 2);
+    cifra("relacion_refrescar_factura_proveedor_cliente_c",
+          clienteRefrescar > 0 ? refrescarMs / clienteRefrescar : 0, 2);
+    return true;
+}
+
+// A number as the C client writes it into a statement: every digit a double holds.
+QByteArray literal(double v)
+{
+    return QByteArray::number(v, 'g', 17);
+}
+
+// One line stored on a supplier invoice as its line window stores it (the line, the stock it
+// brings in, the article's cost from its price and the header's totals, in one transaction),
+// next to the C client running the same statements in one transaction; the stores alternate
+// on the same invoice, so both see it with as many lines. The prices alternate too, so that
+// every store changes the cost. What the stores changed is put back afterwards.
+bool medirGuardarLineaProveedor(const ParametrosConexion &parametros, ClienteC &cliente,
+                                int repeticiones, QString &error)
+{
+    Conexion &bd = md().bd;
+    if (!bd.conectada() && !bd.conectar(parametros)) {
+        error = QStringLiteral("No se ha podido conectar: ") + bd.ultimoError().texto;
+        return false;
+    }
+    const qint64 factura = GeneradorDatos::facturaProveedorLineas;
+    const qint64 articulo = 1;
+    const Parametros pFactura {{QStringLiteral("pCodigo"), factura}};
+    const Parametros pArticulo {{QStringLiteral("pCodigo"), articulo}};
+    const auto falloBd = [&](const QString &que) {
+        error = que + QStringLiteral(": ") + bd.ultimoError().texto;
+        return false;
+    };
+    TablaResultado articuloAntes;
+    TablaResultado facturaAntes;
+    if (!bd.consultar(u"SELECT stock, preciocompra, precioventa, fechamodprecio FROM material "
+                      u"WHERE codigo = :pCodigo",
+                      pArticulo, articuloAntes)
+        || !bd.consultar(u"SELECT baseimponible, importeiva, importedescuento, importetotal, "
+                         u"porcentajeiva, porcentajedescuento FROM facturaproveedor WHERE codigo "
+                         u"= :pCodigo",
+                         pFactura, facturaAntes))
+        return falloBd(QStringLiteral("No se ha podido leer lo que cambian las líneas"));
+    if (articuloAntes.filas() != 1 || facturaAntes.filas() != 1) {
+        error = QStringLiteral("Faltan el artículo o la factura de proveedor de las líneas");
+        return false;
+    }
+    // Left over by a run that did not finish.
+    if (!bd.ejecutar(u"DELETE FROM facturaproveedordetalle WHERE codigofactura = :pCodigo",
+                     pFactura))
+        return falloBd(QStringLiteral("No se han podido borrar las líneas anteriores"));
+
+    ServicioLineas servicio(bd, TformGFacturaProveedor::definicionDocumento().servicio);
+    // The line window's box that updates the article's cost from the line's price.
+    const ServicioLineas::Efectos efectos = [](ServicioLineas &s, const Registro &linea) {
+        return actualizarPrecioCompra(s.conexion(), linea.entero(u"codigomaterial"),
+                                      linea.real(u"precio"))
+                .error;
+    };
+    auto linea = md().tFacturaDetalleProveedor.crearRegistro();
+    const QByteArray f = QByteArray::number(factura);
+    const QByteArray a = QByteArray::number(articulo);
+    const double porcentajeIva = facturaAntes.columna(4).comoReal(0);
+    const double porcentajeDto = facturaAntes.columna(5).comoReal(0);
+    const int rondas = std::max(50, repeticiones * 40);
+    double cantidades = 0;
+    std::vector<double> programa;
+    std::vector<double> clienteC;
+    for (int r = 0; r < rondas; ++r) {
+        const double cantidad = 1 + r % 5;
+        cantidades += 2 * cantidad;
+        // The values the user typed: not part of the measure.
+        const double precio = 10.25;
+        linea->append();
+        linea->asignar(u"codigofactura", factura);
+        linea->asignar(u"codigomaterial", articulo);
+        linea->asignar(u"concepto", QStringLiteral("Artículo de la medida"));
+        linea->asignar(u"cantidad", cantidad);
+        linea->asignar(u"precio", precio);
+        linea->asignar(u"porcentajedto", 0.0);
+        linea->asignar(u"importe", importeLinea(cantidad, precio, 0.0));
+        linea->asignar(u"codusuarioa", qint64(1));
+        linea->asignar(u"fechaa", QDateTime::currentDateTime());
+        auto inicio = Medicion::Reloj::now();
+        if (!servicio.guardar(*linea, efectos)) {
+            error = QStringLiteral("No se ha podido guardar la línea: ")
+                    + (servicio.error().hay() ? servicio.error().texto : linea->error().texto);
+            return false;
+        }
+        programa.push_back(Medicion::milisegundosDesde(inicio));
+
+        const double precioC = 10.75;
+        const QByteArray q = literal(cantidad);
+        const QByteArray p = literal(precioC);
+        const QByteArray ahora = QDateTime::currentDateTime()
+                                         .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                                         .toUtf8();
+        inicio = Medicion::Reloj::now();
+        const QByteArray antesDeTotales[]
+                = {"START TRANSACTION",
+                   "SELECT codigo FROM facturaproveedor WHERE codigo = " + f + " FOR UPDATE",
+                   "INSERT INTO facturaproveedordetalle (codigofactura, codigomaterial, concepto, "
+                   "cantidad, importe, precio, porcentajedto, codusuarioa, fechaa) VALUES ("
+                           + f + ", " + a + ", 'Artículo de la medida', " + q + ", "
+                           + literal(importeLinea(cantidad, precioC, 0.0)) + ", " + p + ", 0, 1, '"
+                           + ahora + "')",
+                   "UPDATE material SET stock = COALESCE(stock, 0) + " + q + " WHERE Codigo = " + a,
+                   "update material set preciocompra = " + p + ", precioventa = " + p
+                           + " * (1 + (COALESCE(porcentajebeneficio, 0) / 100)), fechamodprecio = '"
+                           + ahora + "' where codigo = " + a
+                           + " and (preciocompra is null or preciocompra <> " + p + ")"};
+        for (const QByteArray &sql : antesDeTotales) {
+            if (!cliente.ejecutar(sql)) {
+                error = QStringLiteral("El cliente C ha fallado: ") + cliente.error();
+                return false;
+            }
+        }
+        TablaNativa porcentajes;
+        TablaNativa importes;
+        if (!cliente.leerTexto("SELECT porcentajeiva, porcentajedescuento FROM facturaproveedor "
+                               "WHERE codigo = "
+                                       + f + " FOR UPDATE",
+                               false, porcentajes)
+            || !cliente.leerTexto("SELECT importe FROM facturaproveedordetalle WHERE "
+                                  "codigofactura = "
+                                          + f,
+                                  false, importes)) {
+            error = QStringLiteral("El cliente C ha fallado: ") + cliente.error();
+            return false;
+        }
+        const double base = importes.suma(0);
+        const double iva = base * porcentajes.columnas[0].reales[0] / 100;
+        const double dto = base * porcentajes.columnas[1].reales[0] / 100;
+        if (!cliente.ejecutar("UPDATE facturaproveedor SET baseimponible = " + literal(base)
+                              + ", importeiva = " + literal(iva) + ", importedescuento = "
+                              + literal(dto) + ", importetotal = " + literal(base - dto + iva)
+                              + " WHERE codigo = " + f)
+            || !cliente.ejecutar("COMMIT")) {
+            error = QStringLiteral("El cliente C ha fallado: ") + cliente.error();
+            return false;
+        }
+        clienteC.push_back(Medicion::milisegundosDesde(inicio));
+    }
+
+    // Every line stored, its stock brought in, and the header holding the totals of all of
+    // them, whichever stored the last.
+    TablaResultado comprobacion;
+    if (!bd.consultar(
+                u"SELECT (SELECT COUNT(*) FROM facturaproveedordetalle WHERE codigofactura "
+                u"= f.codigo) lineas, (SELECT SUM(importe) FROM facturaproveedordetalle "
+                u"WHERE codigofactura = f.codigo) base, f.baseimponible, f.importetotal, "
+                u"(SELECT stock FROM material WHERE codigo = :pArticulo) stock "
+                u"FROM facturaproveedor f WHERE f.codigo = :pCodigo",
+                {{QStringLiteral("pCodigo"), factura}, {QStringLiteral("pArticulo"), articulo}},
+                comprobacion))
+        return falloBd(QStringLiteral("No se han podido comprobar las líneas guardadas"));
+    const double base = comprobacion.real(0, u"base");
+    const bool bien = comprobacion.entero(0, u"lineas") == 2 * rondas
+            && mismaSuma(comprobacion.real(0, u"baseimponible"), base)
+            && mismaSuma(comprobacion.real(0, u"importetotal"),
+                         calcularTotales(base, porcentajeIva, porcentajeDto).importeTotal)
+            && mismaSuma(comprobacion.real(0, u"stock"),
+                         articuloAntes.columna(0).comoReal(0) + cantidades);
+    if (!bien) {
+        error = QStringLiteral("Las líneas guardadas no cuadran: ")
+                + QString::number(comprobacion.entero(0, u"lineas")) + QStringLiteral(" líneas de ")
+                + QString::number(2 * rondas) + QStringLiteral(", base ")
+                + QString::number(base, 'f', 2) + QStringLiteral(" y en la cabecera ")
+                + QString::number(comprobacion.real(0, u"baseimponible"), 'f', 2);
+        return false;
+    }
+    // Put back as it was.
+    if (!bd.ejecutar(u"DELETE FROM facturaproveedordetalle WHERE codigofactura = :pCodigo",
+                     pFactura)
+        || !bd.ejecutar(u"UPDATE material SET stock = :pStock, preciocompra = :pCompra, "
+                        u"precioventa = :pVenta, fechamodprecio = :pFecha WHERE codigo = "
+                        u":pCodigo",
+                        {{QStringLiteral("pStock"), articuloAntes.columna(0).valor(0)},
+                         {QStringLiteral("pCompra"), articuloAntes.columna(1).valor(0)},
+                         {QStringLiteral("pVenta"), articuloAntes.columna(2).valor(0)},
+                         {QStringLiteral("pFecha"), articuloAntes.columna(3).valor(0)},
+                         {QStringLiteral("pCodigo"), articulo}})
+        || !bd.ejecutar(u"UPDATE facturaproveedor SET baseimponible = :pBase, importeiva = "
+                        u":pIva, importedescuento = :pDto, importetotal = :pTotal WHERE codigo = "
+                        u":pCodigo",
+                        {{QStringLiteral("pBase"), facturaAntes.columna(0).valor(0)},
+                         {QStringLiteral("pIva"), facturaAntes.columna(1).valor(0)},
+                         {QStringLiteral("pDto"), facturaAntes.columna(2).valor(0)},
+                         {QStringLiteral("pTotal"), facturaAntes.columna(3).valor(0)},
+                         {QStringLiteral("pCodigo"), factura}}))
+        return falloBd(QStringLiteral("No se ha podido deshacer lo que cambiaron las líneas"));
+
+    const double p = Medicion::mediana(programa);
+    const double c = Medicion::mediana(clienteC);
+    salida() << "lineas_guardadas_factura_proveedor: " << rondas << Qt::endl;
+    cifra("guardar_linea_factura_proveedor_ms", p, 2);
+    cifra("guardar_linea_factura_proveedor_cliente_c_ms", c, 2);
+    cifra("relacion_guardar_linea_factura_proveedor_cliente_c", c > 0 ? p / c : 0, 2);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -570,6 +899,7 @@ int main(int argc, char *argv[])
     // The lists measured as their windows define them.
     registrarVentanasServicio();
     registrarVentanasTesoreria();
+    registrarVentanasCompras();
 
     OpcionesBanco opciones;
     QString error;
@@ -804,6 +1134,19 @@ int main(int argc, char *argv[])
         return fracaso(error);
     if (!medirListaRegistrada(conexion, cliente, u"TformGasto", "gastos", opciones.repeticiones,
                               opciones.filas, error))
+        return fracaso(error);
+
+    bool comprasGeneradas = false;
+    if (!generador.asegurarFacturasProveedor(opciones.filas, &comprasGeneradas))
+        return fracaso(generador.error());
+    if (comprasGeneradas)
+        avisos() << "Generadas " << opciones.filas << " facturas de proveedores" << Qt::endl;
+    if (!medirListaRegistrada(conexion, cliente, u"TformFacturaProveedor", "facturas_proveedor",
+                              opciones.repeticiones, opciones.filas, error))
+        return fracaso(error);
+    if (!medirFacturaProveedorGrande(opciones.conexion, cliente, opciones.repeticiones, error))
+        return fracaso(error);
+    if (!medirGuardarLineaProveedor(opciones.conexion, cliente, opciones.repeticiones, error))
         return fracaso(error);
     return 0;
 }
