@@ -784,10 +784,17 @@ bool medirGuardarLineaProveedor(const ParametrosConexion &parametros, ClienteC &
                                          .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
                                          .toUtf8();
         inicio = Medicion::Reloj::now();
+        TablaNativa porcentajes;
+        if (!cliente.ejecutar("START TRANSACTION")
+            || !cliente.leerTexto("SELECT porcentajeiva, porcentajedescuento FROM "
+                                  "facturaproveedor WHERE codigo = "
+                                          + f + " FOR UPDATE",
+                                  false, porcentajes)) {
+            error = QStringLiteral("El cliente C ha fallado: ") + cliente.error();
+            return false;
+        }
         const QByteArray antesDeTotales[]
-                = {"START TRANSACTION",
-                   "SELECT codigo FROM facturaproveedor WHERE codigo = " + f + " FOR UPDATE",
-                   "INSERT INTO facturaproveedordetalle (codigofactura, codigomaterial, concepto, "
+                = {"INSERT INTO facturaproveedordetalle (codigofactura, codigomaterial, concepto, "
                    "cantidad, importe, precio, porcentajedto, codusuarioa, fechaa) VALUES ("
                            + f + ", " + a + ", 'Artículo de la medida', " + q + ", "
                            + literal(importeLinea(cantidad, precioC, 0.0)) + ", " + p + ", 0, 1, '"
@@ -803,16 +810,11 @@ bool medirGuardarLineaProveedor(const ParametrosConexion &parametros, ClienteC &
                 return false;
             }
         }
-        TablaNativa porcentajes;
         TablaNativa importes;
-        if (!cliente.leerTexto("SELECT porcentajeiva, porcentajedescuento FROM facturaproveedor "
-                               "WHERE codigo = "
-                                       + f + " FOR UPDATE",
-                               false, porcentajes)
-            || !cliente.leerTexto("SELECT importe FROM facturaproveedordetalle WHERE "
-                                  "codigofactura = "
-                                          + f,
-                                  false, importes)) {
+        if (!cliente.leerTexto("SELECT importe FROM facturaproveedordetalle WHERE "
+                               "codigofactura = "
+                                       + f,
+                               false, importes)) {
             error = QStringLiteral("El cliente C ha fallado: ") + cliente.error();
             return false;
         }

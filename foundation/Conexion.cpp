@@ -35,9 +35,8 @@ constexpr const char *modoSql
 constexpr unsigned long bufferTextoInicial = 256;
 constexpr qint64 msPorDia = 86400000;
 
-// Whether a statement changes no data (a read, the start of a transaction), so that running it
-// again cannot store anything twice.
-bool sinEfectos(QStringView sql)
+// The statement's first word and what follows it, past blanks, opening brackets and comments.
+std::pair<QStringView, QStringView> palabraInicial(QStringView sql)
 {
     qsizetype i = 0;
     for (;;) {
@@ -46,14 +45,14 @@ bool sinEfectos(QStringView sql)
         if (sql.mid(i).startsWith(u"/*")) {
             const qsizetype fin = sql.indexOf(u"*/", i + 2);
             if (fin < 0)
-                return false;
+                return {};
             i = fin + 2;
             continue;
         }
         if (sql.mid(i).startsWith(u"--") || sql.mid(i).startsWith(u"#")) {
             const qsizetype fin = sql.indexOf(u'\n', i);
             if (fin < 0)
-                return false;
+                return {};
             i = fin + 1;
             continue;
         }
@@ -62,13 +61,39 @@ bool sinEfectos(QStringView sql)
     qsizetype j = i;
     while (j < sql.size() && sql[j].isLetter())
         ++j;
-    const QStringView palabra = sql.mid(i, j - i);
-    if (palabra.compare(u"START", Qt::CaseInsensitive) == 0)
-        return sql.mid(j).trimmed().compare(u"TRANSACTION", Qt::CaseInsensitive) == 0;
-    for (const auto clave : {u"SELECT", u"SHOW", u"DESCRIBE", u"DESC", u"EXPLAIN"})
+    return {sql.mid(i, j - i), sql.mid(j)};
+}
+
+bool esPalabra(QStringView palabra, std::initializer_list<const char16_t *> claves)
+{
+    for (const char16_t *clave : claves)
         if (palabra.compare(QStringView(clave), Qt::CaseInsensitive) == 0)
             return true;
     return false;
+}
+
+// Whether a statement changes no data (a read, the start of a transaction), so that running it
+// again cannot store anything twice.
+bool sinEfectos(QStringView sql)
+{
+    const auto [palabra, resto] = palabraInicial(sql);
+    if (palabra.compare(u"START", Qt::CaseInsensitive) == 0)
+        return resto.trimmed().compare(u"TRANSACTION", Qt::CaseInsensitive) == 0;
+    return esPalabra(palabra, {u"SELECT", u"SHOW", u"DESCRIBE", u"DESC", u"EXPLAIN"});
+}
+
+// A change of rows (INSERT, UPDATE, DELETE, REPLACE): prepared once, it stays valid for the
+// session, whatever other statements run in between, so it is kept for the next time.
+bool esCambioDeFilas(QStringView sql)
+{
+    return esPalabra(palabraInicial(sql).first, {u"INSERT", u"UPDATE", u"DELETE", u"REPLACE"});
+}
+
+// The bracketing of a transaction, which has nothing to bind and is sent as text.
+bool esControlTransaccion(QStringView sql)
+{
+    return esPalabra(palabraInicial(sql).first,
+                     {u"START", u"BEGIN", u"COMMIT", u"ROLLBACK", u"SAVEPOINT", u"RELEASE"});
 }
 
 struct CierraSentencia
@@ -437,6 +462,7 @@ bool Conexion::conectar(const ParametrosConexion &parametros)
 
 void Conexion::desconectar()
 {
+    olvidarPreparadas();
     if (mysql_) {
         mysql_close(mysql_);
         mysql_ = nullptr;
@@ -457,6 +483,7 @@ bool Conexion::abrir()
     // Whatever was open went with the old session.
     enTransaccion_ = false;
     transaccionDeshecha_ = false;
+    olvidarPreparadas();
     if (mysql_) {
         const std::lock_guard bloqueo(hilo_->manejador);
         mysql_close(mysql_);
@@ -723,16 +750,39 @@ bool Conexion::ejecutarInterno(QStringView sql, const Parametros &parametros,
         return false;
 
     const AnalizadorSql::SentenciaConMarcadores marcada = AnalizadorSql::marcarParametros(sql);
+    // Nothing to bind: a transaction's bracketing goes as text, in one exchange.
+    if (marcada.nombres.isEmpty() && esControlTransaccion(sql))
+        return consultarTexto(sql, resultado, salida);
     const QByteArray texto = marcada.texto.toUtf8();
 
-    std::unique_ptr<MYSQL_STMT, CierraSentencia> st(mysql_stmt_init(mysql_));
+    // A row change prepared before runs again as it is. Anything else that changes something
+    // (a table altered, another database used) may change what those name: they are
+    // prepared anew.
+    const bool reutilizable = esCambioDeFilas(sql);
+    if (!reutilizable && !sinEfectos(sql))
+        olvidarPreparadas();
+    std::unique_ptr<MYSQL_STMT, CierraSentencia> propia;
+    MYSQL_STMT *st = nullptr;
+    if (reutilizable) {
+        const auto guardada = std::find_if(preparadas_.begin(), preparadas_.end(),
+                                           [&](const auto &p) { return p.first == texto; });
+        if (guardada != preparadas_.end()) {
+            st = guardada->second;
+            std::rotate(preparadas_.begin(), guardada, guardada + 1);
+        }
+    }
+    const bool yaPreparada = st != nullptr;
     if (!st) {
-        anotarErrorConexion(sql);
-        return false;
+        propia.reset(mysql_stmt_init(mysql_));
+        if (!propia) {
+            anotarErrorConexion(sql);
+            return false;
+        }
+        st = propia.get();
     }
     auto fallo = [&]() {
-        error_.numero = mysql_stmt_errno(st.get());
-        QString texto = decodificarMensajeServidor(mysql_stmt_error(st.get()));
+        error_.numero = mysql_stmt_errno(st);
+        QString texto = decodificarMensajeServidor(mysql_stmt_error(st));
         // A statement cut off while its rows are read (cancelled, timed out) leaves the error
         // on the connection rather than on the statement.
         if (error_.numero == 0) {
@@ -743,19 +793,32 @@ bool Conexion::ejecutarInterno(QStringView sql, const Parametros &parametros,
         error_.sentencia = sql.toString();
         if (esErrorDeConexion(error_.numero))
             perdida_ = true;
+        // A kept statement that failed is not trusted again.
+        descartarPreparada(st);
         return false;
     };
 
-    if (mysql_stmt_prepare(st.get(), texto.constData(), static_cast<unsigned long>(texto.size()))) {
-        if (mysql_stmt_errno(st.get()) == ER_UNSUPPORTED_PS && marcada.nombres.isEmpty()) {
-            st.reset();
-            return consultarTexto(sql, resultado, salida);
+    if (!yaPreparada) {
+        if (mysql_stmt_prepare(st, texto.constData(), static_cast<unsigned long>(texto.size()))) {
+            if (mysql_stmt_errno(st) == ER_UNSUPPORTED_PS && marcada.nombres.isEmpty()) {
+                propia.reset();
+                return consultarTexto(sql, resultado, salida);
+            }
+            return fallo();
         }
-        return fallo();
+        // Kept only when it returns no rows: a result's layout could change under it.
+        if (reutilizable && mysql_stmt_field_count(st) == 0) {
+            constexpr size_t maximoPreparadas = 48;
+            if (preparadas_.size() >= maximoPreparadas) {
+                mysql_stmt_close(preparadas_.back().second);
+                preparadas_.pop_back();
+            }
+            preparadas_.insert(preparadas_.begin(), {texto, propia.release()});
+        }
     }
 
     const auto numParametros = static_cast<size_t>(marcada.nombres.size());
-    if (mysql_stmt_param_count(st.get()) != numParametros) {
+    if (mysql_stmt_param_count(st) != numParametros) {
         error_ = {0, QStringLiteral("La sentencia no tiene los parámetros esperados."),
                   sql.toString()};
         return false;
@@ -770,18 +833,18 @@ bool Conexion::ejecutarInterno(QStringView sql, const Parametros &parametros,
         }
         valores.enlazar(i, *v);
     }
-    if (numParametros > 0 && mysql_stmt_bind_param(st.get(), valores.binds.data()))
+    if (numParametros > 0 && mysql_stmt_bind_param(st, valores.binds.data()))
         return fallo();
-    if (mysql_stmt_execute(st.get()))
+    if (mysql_stmt_execute(st))
         return fallo();
 
-    std::unique_ptr<MYSQL_RES, LiberaResultado> meta(mysql_stmt_result_metadata(st.get()));
+    std::unique_ptr<MYSQL_RES, LiberaResultado> meta(mysql_stmt_result_metadata(st));
     if (!meta) {
-        if (mysql_stmt_field_count(st.get()) > 0)
+        if (mysql_stmt_field_count(st) > 0)
             return fallo();
         if (resultado) {
-            resultado->filasAfectadas = mysql_stmt_affected_rows(st.get());
-            resultado->nuevoCodigo = mysql_stmt_insert_id(st.get());
+            resultado->filasAfectadas = mysql_stmt_affected_rows(st);
+            resultado->nuevoCodigo = mysql_stmt_insert_id(st);
         }
         return true;
     }
@@ -836,12 +899,12 @@ bool Conexion::ejecutarInterno(QStringView sql, const Parametros &parametros,
     }
     for (unsigned int i = 0; i < nc; ++i)
         columnas[i] = &destino.columna(static_cast<int>(i));
-    if (mysql_stmt_bind_result(st.get(), buf.binds.data()))
+    if (mysql_stmt_bind_result(st, buf.binds.data()))
         return fallo();
 
     std::string grande;
     for (;;) {
-        const int rc = mysql_stmt_fetch(st.get());
+        const int rc = mysql_stmt_fetch(st);
         if (rc == MYSQL_NO_DATA)
             break;
         if (rc == 1)
@@ -867,7 +930,7 @@ bool Conexion::ejecutarInterno(QStringView sql, const Parametros &parametros,
                     completo.buffer = grande.data();
                     completo.buffer_length = n;
                     completo.length = &leida;
-                    if (mysql_stmt_fetch_column(st.get(), &completo, i, 0))
+                    if (mysql_stmt_fetch_column(st, &completo, i, 0))
                         return fallo();
                     p = grande.data();
                 }
@@ -893,10 +956,27 @@ bool Conexion::ejecutarInterno(QStringView sql, const Parametros &parametros,
         }
     }
     if (resultado) {
-        resultado->filasAfectadas = mysql_stmt_affected_rows(st.get());
-        resultado->nuevoCodigo = mysql_stmt_insert_id(st.get());
+        resultado->filasAfectadas = mysql_stmt_affected_rows(st);
+        resultado->nuevoCodigo = mysql_stmt_insert_id(st);
     }
     return true;
+}
+
+void Conexion::olvidarPreparadas()
+{
+    for (const auto &[texto, sentencia] : preparadas_)
+        mysql_stmt_close(sentencia);
+    preparadas_.clear();
+}
+
+void Conexion::descartarPreparada(MYSQL_STMT *sentencia)
+{
+    const auto guardada = std::find_if(preparadas_.begin(), preparadas_.end(),
+                                       [&](const auto &p) { return p.second == sentencia; });
+    if (guardada == preparadas_.end())
+        return;
+    mysql_stmt_close(sentencia);
+    preparadas_.erase(guardada);
 }
 
 bool Conexion::consultarTexto(QStringView sql, ResultadoEjecucion *resultado,

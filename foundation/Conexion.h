@@ -10,6 +10,7 @@
 #include <memory>
 
 struct st_mysql;
+struct st_mysql_stmt;
 class HiloConexion;
 
 // Where and as whom to connect.
@@ -128,6 +129,11 @@ private:
     bool ejecutarInterno(QStringView sql, const Parametros &parametros,
                          ResultadoEjecucion *resultado, TablaResultado *salida);
     bool consultarTexto(QStringView sql, ResultadoEjecucion *resultado, TablaResultado *salida);
+    // Closes the row changes kept prepared (the session ends, or a statement may have changed
+    // what they name).
+    void olvidarPreparadas();
+    // Closes a kept statement that failed; one not kept is left to its owner.
+    void descartarPreparada(st_mysql_stmt *sentencia);
 
     st_mysql *mysql_ = nullptr;
     ParametrosConexion parametros_;
@@ -142,6 +148,9 @@ private:
     int esperasLargas_ = 0;
     ErrorBD error_;
     std::unique_ptr<HiloConexion> hilo_;
+    // Row changes prepared on this session, the most recently used first, run again without
+    // being prepared anew: a document's line store sends the same few each time.
+    std::vector<std::pair<QByteArray, st_mysql_stmt *>> preparadas_;
 };
 
 // Decodes a message from the server or client library: UTF-8 when it is valid UTF-8,

@@ -55,12 +55,14 @@ ErrorBD ServicioLineas::moverStock(qint64 articulo, double cantidad, bool exigir
     return {};
 }
 
-ErrorBD ServicioLineas::bloquearCabecera(qint64 codigoDocumento)
+ErrorBD ServicioLineas::bloquearCabecera(qint64 codigoDocumento, TablaResultado &fila)
 {
     if (definicion_.tablaCabecera.isEmpty())
         return {};
-    TablaResultado fila;
-    if (!conexion_.consultar(u"SELECT codigo FROM "_s + definicion_.tablaCabecera
+    // With the percentages its totals are taken at: locked, they stay as read until the end.
+    const QString columnas
+            = definicion_.totalesEnCabecera ? u"porcentajeiva, porcentajedescuento"_s : u"codigo"_s;
+    if (!conexion_.consultar(u"SELECT "_s + columnas + u" FROM "_s + definicion_.tablaCabecera
                                      + u" WHERE codigo = :pCodigo FOR UPDATE"_s,
                              {{u"pCodigo"_s, codigoDocumento}}, fila))
         return conexion_.ultimoError();
@@ -105,7 +107,8 @@ bool ServicioLineas::guardar(Registro &linea, const Efectos &efectos)
         return fallar(error);
     };
 
-    if (const ErrorBD e = bloquearCabecera(codigoDocumento); e.hay())
+    TablaResultado cabecera;
+    if (const ErrorBD e = bloquearCabecera(codigoDocumento, cabecera); e.hay())
         return deshacer(e);
     // What the stored line holds now, locked: another workstation may have changed it since
     // this one was read.
@@ -129,10 +132,16 @@ bool ServicioLineas::guardar(Registro &linea, const Efectos &efectos)
         return false;
     }
 
-    // What the line holds now, as stored: the store writes only the columns this window
-    // changed, so a column another workstation changed meanwhile keeps that one's value.
+    // What the line holds now, as stored: a change writes only the columns this window
+    // changed, so a column another workstation changed meanwhile keeps that one's value. A new
+    // line holds what was inserted.
     Existencia nuevaExistencia;
-    if (definicion_.stock != SentidoStock::Ninguno) {
+    if (nueva && definicion_.stock != SentidoStock::Ninguno) {
+        nuevaExistencia.articulo = linea.esNulo(definicion_.columnaArticulo)
+                ? 0
+                : linea.entero(definicion_.columnaArticulo);
+        nuevaExistencia.cantidad = linea.real(definicion_.columnaCantidad);
+    } else if (definicion_.stock != SentidoStock::Ninguno) {
         TablaResultado fila;
         if (!leerBloqueada(codigoDocumento, linea.codigo(), fila))
             return deshacer(conexion_.ultimoError());
@@ -170,7 +179,9 @@ bool ServicioLineas::guardar(Registro &linea, const Efectos &efectos)
         if (const ErrorBD e = efectos(*this, linea); e.hay())
             return deshacer(e);
     }
-    if (const ErrorBD e = terminar(transaccion ? &*transaccion : nullptr, codigoDocumento); e.hay())
+    if (const ErrorBD e
+        = terminar(transaccion ? &*transaccion : nullptr, codigoDocumento, cabecera);
+        e.hay())
         return deshacer(e);
     return true;
 }
@@ -181,7 +192,8 @@ bool ServicioLineas::borrar(qint64 codigoDocumento, qint64 codigoLinea)
     TransaccionBD transaccion(conexion_);
     if (!transaccion.abierta())
         return fallar(transaccion.error());
-    if (const ErrorBD e = bloquearCabecera(codigoDocumento); e.hay())
+    TablaResultado cabecera;
+    if (const ErrorBD e = bloquearCabecera(codigoDocumento, cabecera); e.hay())
         return fallar(e);
     TablaResultado fila;
     if (!leerBloqueada(codigoDocumento, codigoLinea, fila))
@@ -198,15 +210,16 @@ bool ServicioLineas::borrar(qint64 codigoDocumento, qint64 codigoLinea)
             e.hay())
             return fallar(e);
     }
-    if (const ErrorBD e = terminar(&transaccion, codigoDocumento); e.hay())
+    if (const ErrorBD e = terminar(&transaccion, codigoDocumento, cabecera); e.hay())
         return fallar(e);
     return true;
 }
 
-ErrorBD ServicioLineas::terminar(TransaccionBD *transaccion, qint64 codigoDocumento)
+ErrorBD ServicioLineas::terminar(TransaccionBD *transaccion, qint64 codigoDocumento,
+                                 const TablaResultado &cabecera)
 {
     if (definicion_.totalesEnCabecera) {
-        if (const ResultadoBD<TotalesDocumento> t = guardarTotales(codigoDocumento); !t)
+        if (const ResultadoBD<TotalesDocumento> t = guardarTotales(codigoDocumento, &cabecera); !t)
             return t.error;
     }
     if (definicion_.trasCambio) {
@@ -257,6 +270,12 @@ bool ServicioLineas::leerImportes(qint64 codigoDocumento, TablaResultado &import
 
 ResultadoBD<TotalesDocumento> ServicioLineas::guardarTotales(qint64 codigoDocumento)
 {
+    return guardarTotales(codigoDocumento, nullptr);
+}
+
+ResultadoBD<TotalesDocumento> ServicioLineas::guardarTotales(qint64 codigoDocumento,
+                                                             const TablaResultado *bloqueada)
+{
     ResultadoBD<TotalesDocumento> r;
     std::optional<TransaccionBD> propia;
     if (!conexion_.enTransaccion()) {
@@ -266,14 +285,16 @@ ResultadoBD<TotalesDocumento> ServicioLineas::guardarTotales(qint64 codigoDocume
             return r;
         }
     }
-    TablaResultado cabecera;
-    if (!conexion_.consultar(u"SELECT porcentajeiva, porcentajedescuento FROM "_s
-                                     + definicion_.tablaCabecera
-                                     + u" WHERE codigo = :pCodigo FOR UPDATE"_s,
-                             {{u"pCodigo"_s, codigoDocumento}}, cabecera)) {
+    TablaResultado leida;
+    if (!bloqueada
+        && !conexion_.consultar(u"SELECT porcentajeiva, porcentajedescuento FROM "_s
+                                        + definicion_.tablaCabecera
+                                        + u" WHERE codigo = :pCodigo FOR UPDATE"_s,
+                                {{u"pCodigo"_s, codigoDocumento}}, leida)) {
         r.error = conexion_.ultimoError();
         return r;
     }
+    const TablaResultado &cabecera = bloqueada ? *bloqueada : leida;
     TablaResultado lineas;
     if (!leerImportes(codigoDocumento, lineas)) {
         r.error = conexion_.ultimoError();

@@ -88,14 +88,19 @@ private:
     bool fallar(const ErrorBD &error);
     // Locks the document's header first, so that changes to its lines from two workstations
     // take their locks in one order (header, line, articles by code); a header gone meanwhile
-    // is an error, and nothing is stored.
-    ErrorBD bloquearCabecera(qint64 codigoDocumento);
+    // is an error, and nothing is stored. `fila` holds the percentages its totals are taken at
+    // (when it stores totals).
+    ErrorBD bloquearCabecera(qint64 codigoDocumento, TablaResultado &fila);
     // The stored article and quantity of a line of the document, locked until the transaction
     // ends (no row when there is none).
     bool leerBloqueada(qint64 codigoDocumento, qint64 codigoLinea, TablaResultado &fila);
     // Stores the header's totals and commits the service's own transaction (none: the
     // caller's, left open).
-    ErrorBD terminar(TransaccionBD *transaccion, qint64 codigoDocumento);
+    ErrorBD terminar(TransaccionBD *transaccion, qint64 codigoDocumento,
+                     const TablaResultado &cabecera);
+    // The totals with the header's percentages as already read under lock (none: read here).
+    ResultadoBD<TotalesDocumento> guardarTotales(qint64 codigoDocumento,
+                                                 const TablaResultado *bloqueada);
 
     Conexion &conexion_;
     DefinicionLineas definicion_;
