@@ -28,6 +28,8 @@ private Q_SLOTS:
     void inyeccionNoPosible();
     void scriptInformaDeLaSentenciaFallida();
     void conexionPerdidaSeRecupera();
+    void cambioPreparadoSeRepite_data();
+    void cambioPreparadoSeRepite();
     void transaccionPerdidaNoSigueSinElla_data();
     void transaccionPerdidaNoSigueSinElla();
     void sentenciaNoPreparable();
@@ -279,6 +281,68 @@ void TstConexion::conexionPerdidaSeRecupera()
     QCOMPARE(r.columna(0).entero(0), 0);
     // The next statement works on a new connection.
     VERIFICAR_BD(c.ejecutar(u"UPDATE t SET e = 2 WHERE codigo = 1"), c);
+}
+
+void TstConexion::cambioPreparadoSeRepite_data()
+{
+    // What happens between two runs of the same row change, which the connection keeps
+    // prepared; and whether the second run stores.
+    QTest::addColumn<QString>("entre");
+    QTest::addColumn<bool>("enOtra"); // run on another connection, as another workstation would
+    QTest::addColumn<bool>("guarda");
+    QTest::newRow("nada") << QString() << false << true;
+    QTest::newRow("conexión cortada") << u"KILL"_s << true << true;
+    QTest::newRow("columna añadida en otro puesto")
+            << u"ALTER TABLE p ADD COLUMN extra int"_s << true << true;
+    QTest::newRow("tabla rehecha en esta conexión")
+            << u"DROP TABLE p; CREATE TABLE p (codigo bigint NOT NULL AUTO_INCREMENT PRIMARY "
+               "KEY, e bigint, v varchar(20))"_s
+            << false << true;
+    QTest::newRow("tabla rehecha sin la columna en otro puesto")
+            << u"DROP TABLE p; CREATE TABLE p (codigo bigint NOT NULL AUTO_INCREMENT PRIMARY "
+               "KEY, e bigint)"_s
+            << true << false;
+}
+
+void TstConexion::cambioPreparadoSeRepite()
+{
+    QFETCH(QString, entre);
+    QFETCH(bool, enOtra);
+    QFETCH(bool, guarda);
+    Conexion &c = bd_.conexion();
+    Conexion otra;
+    VERIFICAR_BD(otra.conectar(bd_.parametros()), otra);
+    VERIFICAR_BD(c.ejecutar(u"DROP TABLE IF EXISTS p"), c);
+    VERIFICAR_BD(c.ejecutar(u"CREATE TABLE p (codigo bigint NOT NULL AUTO_INCREMENT PRIMARY KEY, "
+                            "e bigint, v varchar(20))"),
+                 c);
+    const QString insercion = u"INSERT INTO p (e, v) VALUES (:pE, :pV)"_s;
+    VERIFICAR_BD(c.ejecutar(insercion, {{u"pE"_s, 1}, {u"pV"_s, u"uno"_s}}), c);
+
+    if (entre == u"KILL"_s) {
+        VERIFICAR_BD(otra.ejecutar(u"KILL CONNECTION " + QString::number(idConexion(c))), otra);
+    } else {
+        for (const QString &sql : entre.split(u"; "_s, Qt::SkipEmptyParts)) {
+            Conexion &donde = enOtra ? otra : c;
+            VERIFICAR_BD(donde.ejecutar(sql), donde);
+        }
+    }
+    const bool guardada = c.ejecutar(insercion, {{u"pE"_s, 2}, {u"pV"_s, u"dos"_s}});
+    QCOMPARE(guardada, guarda);
+    TablaResultado r;
+    VERIFICAR_BD(otra.consultar(u"SELECT e FROM p ORDER BY e", r), otra);
+    if (guarda) {
+        QCOMPARE(r.filas(), entre.startsWith(u"DROP"_s) ? 1 : 2);
+        QCOMPARE(r.columna(0).entero(r.filas() - 1), 2);
+    } else {
+        QVERIFY2(c.ultimoError().texto.contains(u"'v'"_s), qPrintable(c.ultimoError().texto));
+        QCOMPARE(r.filas(), 0);
+        // Once the table holds the column again, the change runs: the failed statement was
+        // not kept.
+        VERIFICAR_BD(otra.ejecutar(u"ALTER TABLE p ADD COLUMN v varchar(20)"), otra);
+        VERIFICAR_BD(c.ejecutar(insercion, {{u"pE"_s, 3}, {u"pV"_s, u"tres"_s}}), c);
+    }
+    VERIFICAR_BD(c.ejecutar(u"DROP TABLE p"), c);
 }
 
 void TstConexion::transaccionPerdidaNoSigueSinElla_data()
