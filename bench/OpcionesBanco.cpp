@@ -72,8 +72,10 @@ QString OpcionesBanco::textoAyuda()
             "agrupar, sumario, exportar) y la memoria que ocupa el\nproceso con la rejilla "
             "agrupada y exportada a Excel; la selección de artículos; y la apertura de una "
             "factura\nde 1000 líneas (cabecera, líneas en la rejilla, totales) y su "
-            "«Refrescar», y su maquetación para imprimir; y el registro de una factura para "
-            "Hacienda. Cada cifra\nsale en una línea «nombre: "
+            "«Refrescar», y su maquetación para imprimir; el registro de una factura para "
+            "Hacienda;\nla lista de facturas de proveedores, la apertura y el «Refrescar» de "
+            "una de 1000 líneas,\ny el guardado de una línea (línea, stock, coste y totales en "
+            "una transacción). Cada cifra\nsale en una línea «nombre: "
             "valor» "
             "(mediana de las repeticiones); los avisos van a la salida de errores.\n\n"
             "Opciones:\n");

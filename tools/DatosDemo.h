@@ -9,9 +9,11 @@
 
 #include <vector>
 
-// A small, believable set of demonstration rows for the master tables: payment methods,
+// A small, believable set of demonstration rows: the master tables (payment methods,
 // departments, customers and suppliers, families, brands, models, articles, technicians,
-// actions and the invoice series "A". Rows are only added where missing, so loading twice
+// actions and the invoice series "A"), and documents over them: customer invoices, and the
+// suppliers' delivery notes and invoices, whose lines go through the line service as the
+// windows store them (stock, totals). Rows are only added where missing, so loading twice
 // leaves the database as loading once.
 class DatosDemo
 {

@@ -431,6 +431,40 @@ void TstAdmin::datosDemoDocumentos()
              u"6"_s);
     QCOMPARE(texto(u"SELECT COUNT(*) FROM material WHERE stock < 0"_s), u"0"_s);
 
+    // The suppliers' delivery notes and invoices: lines of articles, the invoices' stored
+    // amounts those of their stored lines, and the paid one with its payment.
+    QCOMPARE(texto(u"SELECT COUNT(*) FROM albaranproveedor"_s), u"3"_s);
+    QCOMPARE(texto(u"SELECT COUNT(*) FROM albaranproveedor a WHERE NOT EXISTS (SELECT 1 FROM "
+                   u"albaranproveedordetalle d WHERE d.codigoalbaran = a.codigo)"_s),
+             u"0"_s);
+    QCOMPARE(texto(u"SELECT COUNT(*) FROM albaranproveedordetalle d LEFT JOIN material m ON "
+                   u"m.codigo = d.codigomaterial WHERE m.codigo IS NULL"_s),
+             u"0"_s);
+    TablaResultado compras;
+    VERIFICAR_BD(bd_.conexion().consultar(
+                         u"SELECT f.numero, f.baseimponible, f.porcentajeiva, f.importetotal, "
+                         u"f.cobrado, f.importecobrado, (SELECT SUM(importe) FROM "
+                         u"facturaproveedordetalle d WHERE d.codigofactura = f.codigo) AS lineas "
+                         u"FROM facturaproveedor f ORDER BY f.codigo"_s,
+                         compras),
+                 bd_.conexion());
+    QCOMPARE(compras.filas(), 3);
+    int pagadas = 0;
+    for (qsizetype i = 0; i < compras.filas(); ++i) {
+        const double base = compras.columna(6).comoReal(i);
+        QVERIFY(base > 0);
+        QCOMPARE(compras.columna(1).comoReal(i), base);
+        QCOMPARE(compras.columna(3).comoReal(i),
+                 calcularTotales(base, compras.columna(2).comoReal(i), 0).importeTotal);
+        if (compras.texto(i, u"cobrado") == u"S"_s) {
+            ++pagadas;
+            QCOMPARE(texto(u"SELECT importe FROM pago WHERE descripcion = :d"_s,
+                           {{u"d"_s, QString(u"Factura "_s + compras.texto(i, u"numero"))}}),
+                     compras.columna(5).comoTexto(i));
+        }
+    }
+    QCOMPARE(pagadas, 1);
+
     // Work orders of several customers, one to three technicians each (the other slots hold
     // the indeterminate one), with their tasks; two already taken by an invoice.
     TablaResultado partes;
