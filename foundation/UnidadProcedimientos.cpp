@@ -11,9 +11,14 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -67,21 +72,118 @@ ResultadoBD<bool> actualizar(Conexion &conexion, const QString &sql, const Param
 // The line opened by marcarTelefono; -1 when none is open.
 int descriptorModem = -1;
 
-bool escribirTodo(int descriptor, const QByteArray &datos)
+// How long the modem may take to accept the dial command before the call is given up.
+constexpr std::chrono::milliseconds esperaModem {2000};
+
+// Writes all of `datos` to the non-blocking `descriptor`, waiting for room at most `espera` in
+// all. A port that stops taking bytes (a modem holding CTS, output stopped by XOFF) makes this
+// fail instead of freezing the program.
+bool escribirTodo(int descriptor, const QByteArray &datos, std::chrono::milliseconds espera)
 {
+    using namespace std::chrono;
+    const steady_clock::time_point limite = steady_clock::now() + espera;
     const char *p = datos.constData();
     auto quedan = static_cast<size_t>(datos.size());
+    bool avisoDeSitio = false;
     while (quedan > 0) {
         const ssize_t n = ::write(descriptor, p, quedan);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
+        if (n > 0) {
+            p += n;
+            quedan -= static_cast<size_t>(n);
+            continue;
         }
-        p += n;
-        quedan -= static_cast<size_t>(n);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+            return false;
+        const auto restante = duration_cast<milliseconds>(limite - steady_clock::now()).count();
+        if (restante <= 0)
+            return false;
+        if (avisoDeSitio) {
+            // The driver reported room and then took nothing: a short pause keeps the retries
+            // from spinning until the limit.
+            (void)::poll(nullptr, 0, static_cast<int>(std::min<decltype(restante)>(restante, 10)));
+            avisoDeSitio = false;
+            continue;
+        }
+        pollfd sitio {descriptor, POLLOUT, 0};
+        const int listo = ::poll(&sitio, 1, static_cast<int>(restante));
+        if (listo < 0 && errno != EINTR)
+            return false;
+        if (listo > 0 && (sitio.revents & (POLLERR | POLLHUP | POLLNVAL)))
+            return false;
+        avisoDeSitio = listo > 0;
     }
     return true;
+}
+
+// Whether `c` may go to the modem inside a dial command: digits, blanks, the keys * and #, the
+// pause ",", the international "+" and the modifiers W (wait for tone), P (pulse) and T (tone).
+bool esMarcable(QChar c)
+{
+    switch (c.unicode()) {
+    case u'*':
+    case u'#':
+    case u',':
+    case u'+':
+    case u' ':
+    case u'W':
+    case u'w':
+    case u'P':
+    case u'p':
+    case u'T':
+    case u't':
+        return true;
+    default:
+        return c >= u'0' && c <= u'9';
+    }
+}
+
+bool esSaltoDeLinea(QChar c)
+{
+    switch (c.unicode()) {
+    case u'\r':
+    case u'\n':
+    case u'\v':
+    case u'\f':
+    case 0x85:
+    case 0x2028:
+    case 0x2029:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// What of `numero` is sent to the modem: the text up to its first line break (blanks and
+// breaks before it are skipped), keeping only the characters esMarcable() accepts, without
+// blanks at either end. Empty when no digit and no * or # is left, since modifiers alone dial
+// nothing. Nothing else gets through, so a stored number cannot carry modem commands.
+QByteArray numeroMarcable(const QString &numero)
+{
+    const QString texto = numero.trimmed();
+    QByteArray marcable;
+    bool hayTecla = false;
+    for (const QChar c : texto) {
+        if (esSaltoDeLinea(c))
+            break;
+        if (!esMarcable(c))
+            continue;
+        marcable.append(static_cast<char>(c.unicode()));
+        hayTecla = hayTecla || (c >= u'0' && c <= u'9') || c == u'*' || c == u'#';
+    }
+    if (!hayTecla)
+        return {};
+    return marcable.trimmed();
+}
+
+// Discards what has not left the port yet and closes it. Closing a serial port waits for its
+// output to drain, which a modem that takes nothing would make last for many seconds.
+void cerrarPuerto(int descriptor)
+{
+    (void)::tcflush(descriptor, TCOFLUSH);
+    (void)::ioctl(descriptor, TIOCNXCL);
+    (void)::close(descriptor);
 }
 
 bool esNumeroDecimal(QStringView texto)
@@ -351,33 +453,45 @@ QString rutaPuertoSerie(const QString &puerto)
 bool marcarTelefono(const QString &numero, const QString &puerto)
 {
     colgarTelefono();
+    const QByteArray marcable = numeroMarcable(numero);
+    if (marcable.isEmpty())
+        return false;
     const QString ruta = rutaPuertoSerie(puerto);
     if (ruta.isEmpty())
         return false;
-    // Without O_CREAT a missing port fails instead of becoming a file. O_NONBLOCK only keeps
-    // the opening from waiting for the modem's carrier; the writes wait as usual.
+    // Without O_CREAT a missing port fails instead of becoming a file. O_NONBLOCK keeps the
+    // opening from waiting for the modem's carrier and the writes from waiting without limit.
     const int descriptor = ::open(QFile::encodeName(ruta).constData(),
                                   O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0)
         return false;
-    descriptorModem = descriptor;
-    const int estado = ::fcntl(descriptor, F_GETFL);
-    if (estado >= 0)
-        (void)::fcntl(descriptor, F_SETFL, estado & ~O_NONBLOCK);
+    // Only a terminal device is a modem line; anything else is left as it was. The line is
+    // taken exclusively so nothing else opens it while the call is up.
+    struct stat datos = {};
+    if (::fstat(descriptor, &datos) != 0 || !S_ISCHR(datos.st_mode)
+        || ::ioctl(descriptor, TIOCEXCL) != 0) {
+        (void)::close(descriptor);
+        return false;
+    }
     termios terminal {};
     if (::tcgetattr(descriptor, &terminal) == 0) {
         // Otherwise the line discipline would send the LF as CR LF.
         terminal.c_oflag &= ~static_cast<tcflag_t>(OPOST);
         (void)::tcsetattr(descriptor, TCSANOW, &terminal);
     }
-    const QByteArray orden = QByteArrayLiteral("ATDT ") + aWindows1252(numero) + "\r\n";
-    return escribirTodo(descriptor, orden);
+    const QByteArray orden = QByteArrayLiteral("ATDT ") + marcable + "\r\n";
+    if (!escribirTodo(descriptor, orden, esperaModem)) {
+        cerrarPuerto(descriptor);
+        return false;
+    }
+    descriptorModem = descriptor;
+    return true;
 }
 
 void colgarTelefono()
 {
     if (descriptorModem >= 0) {
-        (void)::close(descriptorModem);
+        cerrarPuerto(descriptorModem);
         descriptorModem = -1;
     }
 }

@@ -150,13 +150,20 @@ valoresContactoDeTercero(const Registro &tercero);
 // QUENVALIA_PUERTO_SERIE, when set and not empty, names the device for every port.
 [[nodiscard]] QString rutaPuertoSerie(const QString &puerto);
 
-// Opens the serial port `puerto` for writing (an existing device only: nothing is created) and
-// writes "ATDT ", `numero`, CR and LF, with output processing switched off so the bytes leave
-// as written. The port stays open until colgarTelefono() (a line still open from an earlier
-// call is closed first). False when the port cannot be opened or the text not written whole.
+// Dials `numero` on the modem at the serial port `puerto`: writes "ATDT ", the number, CR and
+// LF, with output processing switched off so the bytes leave as written. Of `numero` only the
+// text up to its first line break is dialled, and of that only digits, blanks, "*#,+" and the
+// letters W, P and T (either case), without blanks at either end, so a stored number cannot
+// carry modem commands ("600 123 456\rATH" dials "600 123 456").
+// The port must be an existing terminal device (nothing is created, a file or a folder is
+// refused); it is opened exclusively and stays open until colgarTelefono() (a line still open
+// from an earlier call is closed first). False, with no line left open, when no digit nor
+// * or # remains to dial, the port cannot be opened or is no terminal, or the modem does not
+// take the whole command within 2 seconds.
 [[nodiscard]] bool marcarTelefono(const QString &numero, const QString &puerto);
 
-// Closes the line opened by marcarTelefono, ignoring errors; nothing happens when none is open.
+// Closes the line opened by marcarTelefono, discarding what it has not sent yet and ignoring
+// errors; nothing happens when none is open.
 void colgarTelefono();
 
 // `valor` of the `parametro` row named `nombre` (on `conexion`, else md().bd); "" when there is

@@ -7,14 +7,92 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QElapsedTimer>
+#include <QFileInfo>
+
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <future>
+#include <utility>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// A pseudo-terminal standing for the modem: what the program writes to the port (the slave)
+// arrives at the master.
+class Modem
+{
+public:
+    Modem()
+        : maestro_(::posix_openpt(O_RDWR | O_NOCTTY))
+    {
+        if (maestro_ >= 0 && ::grantpt(maestro_) == 0 && ::unlockpt(maestro_) == 0) {
+            if (const char *ruta = ::ptsname(maestro_))
+                esclavo_ = ruta;
+        }
+    }
+    ~Modem()
+    {
+        if (maestro_ >= 0)
+            ::close(maestro_);
+    }
+    Modem(const Modem &) = delete;
+    Modem &operator=(const Modem &) = delete;
+
+    bool valido() const { return !esclavo_.isEmpty(); }
+    const QByteArray &esclavo() const { return esclavo_; }
+
+    // What reaches the master, waiting up to `milisegundos` for the first bytes and until the
+    // line has been quiet for a moment after them.
+    QByteArray leer(int milisegundos) const
+    {
+        QByteArray leido;
+        pollfd p {maestro_, POLLIN, 0};
+        while (::poll(&p, 1, milisegundos) > 0 && (p.revents & POLLIN)) {
+            char buffer[4096];
+            const ssize_t n = ::read(maestro_, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            leido.append(buffer, n);
+            milisegundos = 100;
+        }
+        return leido;
+    }
+
+private:
+    int maestro_;
+    QByteArray esclavo_;
+};
+
+// How many of this process's descriptors are open on the file `ruta`.
+int descriptoresAbiertosEn(const QString &ruta)
+{
+    const QByteArray buscada = QFile::encodeName(QFileInfo(ruta).canonicalFilePath());
+    if (buscada.isEmpty())
+        return 0;
+    int abiertos = 0;
+    const QDir carpeta(u"/proc/self/fd"_s);
+    const QStringList nombres
+            = carpeta.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &nombre : nombres) {
+        char destino[4096];
+        const ssize_t n = ::readlink(QFile::encodeName(carpeta.filePath(nombre)).constData(),
+                                     destino, sizeof destino);
+        if (n > 0 && QByteArray(destino, n) == buscada)
+            ++abiertos;
+    }
+    return abiertos;
+}
+
+} // namespace
 
 // The shared procedures that need no database: the password digest, file sizes, the grid
 // layout store and the modem line (over a pseudo-terminal).
@@ -36,7 +114,15 @@ private Q_SLOTS:
     void rutaPuertoSerie();
     void puertoDelEntorno();
     void marcarTelefono();
+    void numeroMarcado_data();
+    void numeroMarcado();
+    void segundaLlamadaSinColgar();
+    void lineaExclusiva();
     void puertoQueNoExiste();
+    void puertoRechazado_data();
+    void puertoRechazado();
+    void modemQueNoAceptaLaOrden_data();
+    void modemQueNoAceptaLaOrden();
 
 private:
     QSettings ajustes() const
@@ -240,6 +326,218 @@ void TstProcedimientosLocales::puertoQueNoExiste()
     qunsetenv("QUENVALIA_PUERTO_SERIE");
     QVERIFY(!::marcarTelefono(u"912345678"_s, u"LPT1"_s));
     colgarTelefono(); // nothing open: nothing happens
+}
+
+void TstProcedimientosLocales::numeroMarcado_data()
+{
+    QTest::addColumn<QString>("numero");
+    QTest::addColumn<QByteArray>("enviado"); // empty: no dial, false
+
+    QTest::newRow("con blancos") << u"600 123 456"_s << QByteArray("ATDT 600 123 456\r\n");
+    QTest::newRow("orden tras un retorno")
+            << u"600 123 456\rATH"_s << QByteArray("ATDT 600 123 456\r\n");
+    QTest::newRow("orden tras un salto de línea")
+            << u"600123456\n+++ATH0"_s << QByteArray("ATDT 600123456\r\n");
+    QTest::newRow("separador de línea Unicode")
+            << u"600 123\u2028ATZ"_s << QByteArray("ATDT 600 123\r\n");
+    QTest::newRow("saltos y blancos alrededor")
+            << u" \r\n 600123456 \r\nATZ"_s << QByteArray("ATDT 600123456\r\n");
+    QTest::newRow("punto y coma") << u"600123456;"_s << QByteArray("ATDT 600123456\r\n");
+    QTest::newRow("signos de escritura")
+            << u"(+34) 600-12-34-56."_s << QByteArray("ATDT +34 600123456\r\n");
+    QTest::newRow("rótulo delante")
+            << u"móvil: 600 123 456"_s << QByteArray("ATDT 600 123 456\r\n");
+    QTest::newRow("tabulador y escape") << u"600\t123\x1b"_s << QByteArray("ATDT 600123\r\n");
+    QTest::newRow("cifras de otra escritura")
+            << u"600\u0661\u0662\uFF13"_s << QByteArray("ATDT 600\r\n");
+    QTest::newRow("teclas y modificadores")
+            << u"0W,*#+34 600 p123t"_s << QByteArray("ATDT 0W,*#+34 600 p123t\r\n");
+    QTest::newRow("solo teclas") << u"*#"_s << QByteArray("ATDT *#\r\n");
+
+    QTest::newRow("vacío") << QString() << QByteArray();
+    QTest::newRow("solo blancos y saltos") << u"  \r\n\t "_s << QByteArray();
+    QTest::newRow("solo texto") << u"sin número"_s << QByteArray();
+    QTest::newRow("solo modificadores") << u"W,P T+"_s << QByteArray();
+    QTest::newRow("orden delante del número") << u"ATH\r600123456"_s << QByteArray();
+}
+
+void TstProcedimientosLocales::numeroMarcado()
+{
+    QFETCH(QString, numero);
+    QFETCH(QByteArray, enviado);
+    Modem modem;
+    QVERIFY(modem.valido());
+    qputenv("QUENVALIA_PUERTO_SERIE", modem.esclavo());
+
+    QCOMPARE(::marcarTelefono(numero, u"COM3"_s), !enviado.isEmpty());
+    QCOMPARE(modem.leer(enviado.isEmpty() ? 300 : 2000), enviado);
+    QCOMPARE(descriptoresAbiertosEn(QFile::decodeName(modem.esclavo())), enviado.isEmpty() ? 0 : 1);
+}
+
+void TstProcedimientosLocales::segundaLlamadaSinColgar()
+{
+    Modem modem;
+    QVERIFY(modem.valido());
+    qputenv("QUENVALIA_PUERTO_SERIE", modem.esclavo());
+    const QString esclavo = QFile::decodeName(modem.esclavo());
+
+    QVERIFY(::marcarTelefono(u"912345678"_s, u"COM3"_s));
+    QCOMPARE(modem.leer(2000), QByteArray("ATDT 912345678\r\n"));
+    QVERIFY(::marcarTelefono(u"600111222"_s, u"COM3"_s));
+    QCOMPARE(modem.leer(2000), QByteArray("ATDT 600111222\r\n"));
+    // The first line was closed, not left behind.
+    QCOMPARE(descriptoresAbiertosEn(esclavo), 1);
+
+    // A failed dial also closes the line that was up.
+    QVERIFY(!::marcarTelefono(u"sin número"_s, u"COM3"_s));
+    QCOMPARE(descriptoresAbiertosEn(esclavo), 0);
+}
+
+// While the call is up nothing else may open the line; once hung up it is free again.
+void TstProcedimientosLocales::lineaExclusiva()
+{
+#ifndef TIOCGEXCL
+    QSKIP("this system cannot tell whether a terminal is held exclusively");
+#else
+    Modem modem;
+    QVERIFY(modem.valido());
+    qputenv("QUENVALIA_PUERTO_SERIE", modem.esclavo());
+    // Opened before the call, so the test can look at the line while it is held.
+    const int propio = ::open(modem.esclavo().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    QVERIFY(propio >= 0);
+    const auto cerrar = qScopeGuard([propio] { ::close(propio); });
+    auto exclusiva = [propio] {
+        int valor = -1;
+        return ::ioctl(propio, TIOCGEXCL, &valor) == 0 ? valor : -1;
+    };
+
+    QCOMPARE(exclusiva(), 0);
+    QVERIFY(::marcarTelefono(u"912345678"_s, u"COM3"_s));
+    QCOMPARE(exclusiva(), 1);
+    colgarTelefono();
+    QCOMPARE(exclusiva(), 0);
+#endif
+}
+
+void TstProcedimientosLocales::puertoRechazado_data()
+{
+    QTest::addColumn<QString>("clase");
+
+    QTest::newRow("fichero") << u"fichero"_s;
+    QTest::newRow("carpeta") << u"carpeta"_s;
+    QTest::newRow("dispositivo que no es un terminal") << u"/dev/null"_s;
+}
+
+// Only a terminal device is dialled; anything else named as the port is left as it was.
+void TstProcedimientosLocales::puertoRechazado()
+{
+    QFETCH(QString, clase);
+    const QByteArray contenido("no es un módem\n");
+    QString ruta = clase;
+    if (clase == u"fichero") {
+        ruta = carpeta_.filePath(u"ttyS2"_s);
+        QFile f(ruta);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(contenido), contenido.size());
+    } else if (clase == u"carpeta") {
+        ruta = carpeta_.filePath(u"ttyS2"_s);
+        QVERIFY(QDir().mkpath(ruta));
+    }
+    const auto limpiar = qScopeGuard([&] {
+        if (ruta.startsWith(carpeta_.path()))
+            QVERIFY(QFileInfo(ruta).isDir() ? QDir(ruta).removeRecursively() : QFile::remove(ruta));
+    });
+    QVERIFY(QFileInfo::exists(ruta));
+    qputenv("QUENVALIA_PUERTO_SERIE", QFile::encodeName(ruta));
+    const int abiertosAntes = descriptoresAbiertosEn(ruta); // /dev/null may be stdin already
+
+    QVERIFY(!::marcarTelefono(u"912345678"_s, u"COM3"_s));
+    QCOMPARE(descriptoresAbiertosEn(ruta), abiertosAntes);
+    if (clase == u"fichero") {
+        QFile f(ruta);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), contenido);
+    } else if (clase == u"carpeta") {
+        QVERIFY(QFileInfo(ruta).isDir());
+        QVERIFY(QDir(ruta).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System
+                                   | QDir::NoDotAndDotDot));
+    }
+}
+
+void TstProcedimientosLocales::modemQueNoAceptaLaOrden_data()
+{
+    QTest::addColumn<bool>("llenarBufer");
+
+    // The modem's XOFF stops the line's output.
+    QTest::newRow("salida detenida") << false;
+    // The modem reads nothing, as one holding CTS: what was written waits and fills the line.
+    QTest::newRow("búfer lleno") << true;
+}
+
+// A modem that takes nothing makes the dial fail after about 2 s instead of freezing the
+// program, and leaves no line open. The call runs apart so a dial that blocks is released by
+// draining the line and reported, never hanging the run.
+void TstProcedimientosLocales::modemQueNoAceptaLaOrden()
+{
+    QFETCH(bool, llenarBufer);
+    Modem modem;
+    QVERIFY(modem.valido());
+    qputenv("QUENVALIA_PUERTO_SERIE", modem.esclavo());
+    const QString esclavo = QFile::decodeName(modem.esclavo());
+    const int propio = ::open(modem.esclavo().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    QVERIFY(propio >= 0);
+    const auto cerrar = qScopeGuard([propio] { ::close(propio); });
+
+    if (!llenarBufer) {
+        QVERIFY(::tcflow(propio, TCOOFF) == 0);
+    } else {
+        // Written until the line takes no more, down to single bytes since a big write can be
+        // refused while a small one still fits, and again after a pause in case the kernel
+        // moved some of it along meanwhile. Output processing is off, as on the dial's line:
+        // otherwise the writes stop at the room the line reports, short of what it still
+        // takes in.
+        termios terminal {};
+        QVERIFY(::tcgetattr(propio, &terminal) == 0);
+        terminal.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+        QVERIFY(::tcsetattr(propio, TCSANOW, &terminal) == 0);
+        const QByteArray relleno(4096, 'x');
+        bool cupoAlgo = true;
+        for (int vuelta = 0; cupoAlgo && vuelta < 50; ++vuelta) {
+            cupoAlgo = false;
+            for (const qsizetype trozo : {relleno.size(), qsizetype(1)}) {
+                while (::write(propio, relleno.constData(), static_cast<size_t>(trozo)) > 0)
+                    cupoAlgo = true;
+                QCOMPARE(errno, EAGAIN);
+            }
+            QTest::qSleep(100);
+        }
+        QVERIFY2(!cupoAlgo, "the line kept taking data");
+    }
+
+    auto llamada = std::async(std::launch::async, [] {
+        QElapsedTimer reloj;
+        reloj.start();
+        const bool marcado = ::marcarTelefono(u"600 123 456"_s, u"COM3"_s);
+        return std::make_pair(marcado, reloj.elapsed());
+    });
+    auto liberar = [&] {
+        (void)::tcflow(propio, TCOON);
+        (void)modem.leer(100);
+    };
+    if (llamada.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        while (llamada.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+            liberar();
+        QFAIL("the dial waited for the modem without limit");
+    }
+    const auto [marcado, milisegundos] = llamada.get();
+    QVERIFY(!marcado);
+    QVERIFY2(milisegundos >= 1500, qPrintable(QString::number(milisegundos)));
+    QCOMPARE(descriptoresAbiertosEn(esclavo), 1); // the test's own
+
+    // Once the modem takes data again, the next dial goes through.
+    liberar();
+    QVERIFY(::marcarTelefono(u"600 123 456"_s, u"COM3"_s));
+    QCOMPARE(modem.leer(2000), QByteArray("ATDT 600 123 456\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TstProcedimientosLocales)
