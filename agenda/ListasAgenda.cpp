@@ -2,6 +2,7 @@
 
 #include "RegistroEdicion.h"
 #include "RegistroListas.h"
+#include "UnidadGContacto.h"
 #include "UnidadGNota.h"
 #include "UnidadGRecurso.h"
 
@@ -10,6 +11,8 @@ using namespace Qt::StringLiterals;
 void registrarVentanasAgenda()
 {
     registrarVistaEdicion(u"TformGNota"_s, &fabricar<TformGNota>);
+    registrarVistaEdicion(u"TformGContacto"_s, &fabricar<TformGContacto>,
+                          {EntidadSeleccion::Contacto});
     registrarVistaEdicion(u"TformGRecurso"_s, &fabricar<TformGRecurso>,
                           {EntidadSeleccion::Recurso});
 
