@@ -2,11 +2,34 @@
 
 #include "RegistroEdicion.h"
 #include "RegistroListas.h"
+#include "TformLista.h"
 #include "UnidadGContacto.h"
 #include "UnidadGNota.h"
 #include "UnidadGRecurso.h"
+#include "UnidadImportarContactos.h"
+
+#include <QAction>
+#include <QIcon>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// "Outlook": the contacts of an address book, read from its vCard files into text lines.
+void anadirImportarContactos(TformLista &lista)
+{
+    auto *accion = new QAction(QIcon::fromTheme(u"x-office-address-book"_s), u"Outlook"_s, &lista);
+    accion->setObjectName(u"actImportarOutlook"_s);
+    accion->setToolTip(u"Importar contactos de Microsoft Outlook"_s);
+    accion->setStatusTip(accion->toolTip());
+    QObject::connect(accion, &QAction::triggered, &lista, [&lista] {
+        TformImportarContactos importar(&lista);
+        (void)importar.exec();
+    });
+    lista.anadirAccion(accion);
+}
+
+} // namespace
 
 void registrarVentanasAgenda()
 {
@@ -44,6 +67,7 @@ void registrarVentanasAgenda()
             = u"Atención, la Contacto actual no tiene código, elimínela antes de continuar."_s,
             .entidadBuscar = EntidadSeleccion::Contacto,
             .buscarRefrescaAntes = true,
+            .alCrear = &anadirImportarContactos,
     });
 
     registrarLista({
