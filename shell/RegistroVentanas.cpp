@@ -9,6 +9,7 @@
 #include "RegistroEdicion.h"
 #include "RegistroListas.h"
 #include "TformLista.h"
+#include "UnidadGestionDocumental.h"
 #include "UnidadMenuPrincipal.h"
 #include "UnidadSeleccion.h"
 #include "VistaEdicion.h"
@@ -26,6 +27,8 @@ void registrarVentanasBibliotecas()
 void registrarVentanasPrograma(TformMenuPrincipal &ventana)
 {
     registrarVentanasBibliotecas();
+    // The edit views' document buttons and dropped files.
+    instalarGestionDocumental();
 
     for (const DefinicionLista &definicion : listasRegistradas()) {
         ventana.registrarVentanaLista(definicion.ventana, [definicion](QWidget *padre) {
