@@ -150,6 +150,9 @@ public:
     // Document module of the kind ("Notas", "Recursos"); `ficheros` accepts dropped files
     // in mode "modificar".
     void establecerDocumentos(const QString &modulo, bool ficheros);
+    // The label its documents are filed under ("" when none) and whether it takes dropped files.
+    const QString &moduloDocumentos() const { return moduloDocumentos_; }
+    bool tomaFicheros() const { return ficheros_; }
 
     // The code label and field ("Código", disabled, read-only); the kind places them.
     QLabel *etiquetaCodigo() const { return lblCodigo; }

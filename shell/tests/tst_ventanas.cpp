@@ -33,6 +33,7 @@ private Q_SLOTS:
     void vistas();
     void listas_data();
     void listas();
+    void documentosDeLasVistas();
 
 private:
     // A row of the view's table with every required column filled; its code, or 0.
@@ -151,4 +152,40 @@ void TstVentanas::listas()
 }
 
 QTEST_MAIN(TstVentanas)
+void TstVentanas::documentosDeLasVistas()
+{
+    // The label each record kind files its documents under, and whether a file dropped on it
+    // in "modificar" is attached; kinds not named here keep no documents.
+    const QHash<QString, std::pair<QString, bool>> esperados {
+            {u"TformGFactura"_s, {u"Facturas a clientes"_s, true}},
+            {u"TformGCobro"_s, {u"Cobros"_s, true}},
+            {u"TformGParte"_s, {u"Partes de trabajo (Albaranes)"_s, true}},
+            {u"TformGIncidencia"_s, {u"Incidencias"_s, true}},
+            {u"TformGAlbaranProveedor"_s, {u"Albaranes de proveedores"_s, true}},
+            {u"TformGFacturaProveedor"_s, {u"Facturas de proveedores"_s, true}},
+            {u"TformGPago"_s, {u"Pagos"_s, true}},
+            {u"TformGGasto"_s, {u"Gastos"_s, true}},
+            {u"TformGChequePagare"_s, {u"Cheques/Pagarés"_s, true}},
+            {u"TformGContacto"_s, {u"Contactos"_s, true}},
+            {u"TformGNota"_s, {u"Notas"_s, true}},
+            {u"TformGRecurso"_s, {u"Recursos"_s, false}},
+            {u"TformGDominio"_s, {u"Dominios"_s, false}},
+    };
+    QStringList vistos;
+    for (const QString &clase : vistasEdicionRegistradas()) {
+        const std::unique_ptr<QDialog> dialogo = buscarVistaEdicion(clase)(nullptr);
+        auto *vista = qobject_cast<TformGBase *>(dialogo.get());
+        QVERIFY2(vista, qPrintable(clase));
+        const auto esperado = esperados.value(clase, {QString(), false});
+        QCOMPARE(vista->moduloDocumentos(), esperado.first);
+        QCOMPARE(vista->tomaFicheros(), esperado.second);
+        vistos << clase;
+    }
+    // Every kind of the table is registered (the domains arrive with the agenda's own windows).
+    for (auto it = esperados.cbegin(); it != esperados.cend(); ++it) {
+        if (it.key() != u"TformGDominio"_s)
+            QVERIFY2(vistos.contains(it.key()), qPrintable(it.key()));
+    }
+}
+
 #include "tst_ventanas.moc"
