@@ -7,7 +7,10 @@
 #include "TablaResultado.h"
 #include "UnidadGestionDocumental.h"
 #include "UnidadModuloDatos.h"
+#include "UnidadSeleccionMultipleEmail.h"
+#include "VistaEdicion.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCryptographicHash>
@@ -16,12 +19,16 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
@@ -114,6 +121,7 @@ private Q_SLOTS:
     void ficheroPorRutaDesaparecido();
     void porRutaSeAbreElOriginal();
     void descargar();
+    void email();
 
 private:
     std::unique_ptr<TformGestionDocumental> adjuntar(const QString &ruta);
@@ -150,6 +158,7 @@ void TstGestionDocumental::cleanup()
 {
     abridorFicheros() = {};
     elegirFicheroDescarga() = {};
+    abrirSeleccionCodigo = nullptr;
     mensajes_.reset();
 }
 
@@ -784,6 +793,93 @@ void TstGestionDocumental::descargar()
     QCOMPARE(propuestas.size(), qsizetype(2));
     QVERIFY(!QFileInfo::exists(destino));
     QVERIFY(mensajes_->registros().isEmpty());
+}
+
+// "@" mails a copy of the stored document to the addresses ticked among the chosen contact's,
+// through the desktop's mail program (a script recording what xdg-email hands it).
+void TstGestionDocumental::email()
+{
+    if (QStandardPaths::findExecutable(u"xdg-email"_s).isEmpty()) {
+        if (qEnvironmentVariable("CI") == u"true"_s)
+            QFAIL("Falta xdg-email (xdg-utils)");
+        QSKIP("Falta xdg-email (xdg-utils)");
+    }
+    const QByteArray contenido = aleatorio(20000);
+    QVERIFY(documento(u"Notas"_s, 5, u"C:\\Docs\\factura.pdf"_s, true, contenido,
+                      u"Factura marzo"_s)
+            > 0);
+    QVERIFY(bd_.vaciarTablas({u"contacto"_s}));
+    ResultadoEjecucion r;
+    VERIFICAR_BD(md().bd.ejecutar(u"INSERT INTO contacto (nombre, tipo, emailempresa1, "
+                                  "emailparticular1) VALUES ('Ana', 'Externo', 'ana@empresa.es', "
+                                  "'ana@casa.es')"_s,
+                                  {}, &r),
+                 md().bd);
+    const auto contacto = static_cast<qint64>(r.nuevoCodigo);
+    auto borrarContacto = qScopeGuard([] { (void)md().bd.ejecutar(u"DELETE FROM contacto"_s); });
+
+    const QString uri = ficheros_.filePath(u"uri.txt"_s);
+    const QString guion = ficheros_.filePath(u"correo.sh"_s);
+    {
+        QFile f(guion);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("#!/bin/sh\nprintf '%s' \"$1\" > '" + QFile::encodeName(uri) + "'\n");
+        f.close();
+        QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    const QByteArray mailer = qgetenv("MAILER");
+    qputenv("MAILER", QFile::encodeName(guion));
+    auto restaurar = qScopeGuard([&] { qputenv("MAILER", mailer); });
+
+    EntidadSeleccion pedida {};
+    abrirSeleccionCodigo = [&](EntidadSeleccion entidad, QWidget *) -> qint64 {
+        pedida = entidad;
+        return contacto;
+    };
+    QStringList ofrecidas;
+    QTimer::singleShot(0, this, [&] {
+        auto *eleccion
+                = qobject_cast<TformSeleccionMultipleEmail *>(QApplication::activeModalWidget());
+        if (!eleccion)
+            return;
+        for (int i = 0; i < eleccion->lista()->count(); ++i) {
+            ofrecidas << eleccion->lista()->item(i)->text();
+            eleccion->lista()->item(i)->setCheckState(Qt::Checked);
+        }
+        eleccion->bSeleccionarClick();
+    });
+
+    TformGestionDocumental v;
+    v.prepararListar(u"Notas"_s, 5, true);
+    v.bEmailClick();
+    QCOMPARE(pedida, EntidadSeleccion::Contacto);
+    QCOMPARE(ofrecidas, (QStringList {u"ana@empresa.es"_s, u"ana@casa.es"_s}));
+    QVERIFY(mensajes_->registros().isEmpty());
+    QTRY_VERIFY(QFileInfo::exists(uri));
+    QFile f(uri);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString recibida = QString::fromUtf8(f.readAll());
+    QVERIFY2(recibida.startsWith(u"mailto:"_s), qPrintable(recibida));
+    const QString resto = recibida.mid(7);
+    const qsizetype interrogacion = resto.indexOf(u'?');
+    QStringList para;
+    for (const QString &d : resto.left(interrogacion).split(u',', Qt::SkipEmptyParts))
+        para << QUrl::fromPercentEncoding(d.toUtf8());
+    QCOMPARE(para, (QStringList {u"ana@empresa.es"_s, u"ana@casa.es"_s}));
+    QMultiHash<QString, QString> consulta;
+    for (const QString &par : resto.mid(interrogacion + 1).split(u'&', Qt::SkipEmptyParts)) {
+        const qsizetype igual = par.indexOf(u'=');
+        consulta.insert(par.left(igual), QUrl::fromPercentEncoding(par.mid(igual + 1).toUtf8()));
+    }
+    QCOMPARE(consulta.value(u"subject"_s), u"Factura marzo"_s);
+    QCOMPARE(consulta.value(u"body"_s),
+             u"Hola, adjunto documento Factura marzo.\r\n\r\nSaludos."_s);
+    const QStringList adjuntos = consulta.values(u"attach"_s);
+    QCOMPARE(adjuntos.size(), qsizetype(1));
+    QCOMPARE(QFileInfo(adjuntos.front()).fileName(), u"factura.pdf"_s);
+    // The mail program reads it after the hand-off: it is still there.
+    QVERIFY(leer(adjuntos.front()) == contenido);
+    QFile::remove(adjuntos.front());
 }
 
 QTEST_MAIN(TstGestionDocumental)
