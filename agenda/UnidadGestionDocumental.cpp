@@ -469,23 +469,29 @@ bool TformGestionDocumental::leerSeleccionado(QByteArray &contenido, bool &enBD,
 QString TformGestionDocumental::copiaTemporal(const QByteArray &contenido, const QString &ruta)
 {
     QTemporaryDir &sesion = carpetaSesion();
+    if (!sesion.isValid()) {
+        mensajes().aviso(u"No se ha podido crear la carpeta temporal."_s);
+        return {};
+    }
     // Each copy in a folder of its own, under its own name.
     QTemporaryDir sub(sesion.path() + u"/d-XXXXXX"_s);
     sub.setAutoRemove(false);
-    QString destino;
-    if (sesion.isValid() && sub.isValid()) {
-        destino = sub.path() + u'/' + nombreFicheroDeRuta(ruta);
-        QFile f(destino);
-        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly)
-            && f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-            && f.write(contenido) == contenido.size() && f.flush()) {
-            f.close();
-            return destino;
-        }
-        mensajes().aviso(f.errorString());
+    if (!sub.isValid()) {
+        mensajes().aviso(u"No se ha podido crear la carpeta temporal."_s);
         return {};
     }
-    mensajes().aviso(u"No se ha podido crear la carpeta temporal."_s);
+    const QString destino = sub.path() + u'/' + nombreFicheroDeRuta(ruta);
+    QFile f(destino);
+    if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly)
+        && f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        && f.write(contenido) == contenido.size() && f.flush()) {
+        f.close();
+        return destino;
+    }
+    mensajes().aviso(f.errorString());
+    f.close();
+    QFile::remove(destino);
+    QDir().rmdir(sub.path());
     return {};
 }
 
