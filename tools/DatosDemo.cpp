@@ -3,6 +3,7 @@
 #include "CodigoEan.h"
 #include "DatasetTabla.h"
 #include "DescriptorTabla.h"
+#include "Formatos.h"
 #include "Numeracion.h"
 #include "Registro.h"
 #include "ReglasPrecio.h"
@@ -10,6 +11,7 @@
 #include "ServicioLineas.h"
 #include "TotalesDocumento.h"
 #include "TransaccionBD.h"
+#include "UnidadProcedimientos.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -508,6 +510,136 @@ constexpr CompraDemo facturasProveedor[] = {
         {8, u"PB-F-0556", 10, {{{15, 12}, {6, 40}, {-1, 0}}}},
 };
 
+// A contact of the address book. One of a third party (index into terceros) takes the company,
+// its telephone, e-mail and address from it, as the contact window does when the third party
+// is chosen, and its name is composed "Name (Company)"; the others carry their own.
+struct ContactoDemo
+{
+    QStringView persona;
+    int tercero; // -1: not a third party's
+    QStringView empresa; // without third party; empty for a private one
+    QStringView tipo; // "Externo", "Interno" or "Otro"
+    QStringView cargo;
+    QStringView movilEmpresa;
+    QStringView telefonoEmpresa; // without third party
+    QStringView extension;
+    QStringView emailEmpresa; // without third party
+    QStringView webEmpresa;
+    QStringView movilParticular;
+    QStringView emailParticular;
+    QStringView direccionParticular;
+    int diasAtras;
+    QStringView observacion;
+};
+
+constexpr ContactoDemo contactos[] = {
+        {u"Antonio Ruiz Castillo",
+         0,
+         {},
+         u"Externo",
+         u"Gerente",
+         u"629 118 407",
+         {},
+         {},
+         {},
+         {},
+         u"655 902 114",
+         u"antonio.ruiz@correo.example",
+         {},
+         400,
+         u"Prefiere que se le llame por la mañana, antes de las once."},
+        {u"Marta Herrero Pascual",
+         1,
+         {},
+         u"Externo",
+         u"Responsable de administración",
+         u"636 450 221",
+         {},
+         u"12",
+         {},
+         {},
+         {},
+         {},
+         {},
+         310,
+         {}},
+        {u"Rafael Domínguez Vega",
+         6,
+         {},
+         u"Externo",
+         u"Comercial de zona",
+         u"607 331 589",
+         {},
+         u"204",
+         {},
+         {},
+         {},
+         {},
+         {},
+         540,
+         u"Atiende los pedidos urgentes hasta las 14:00."},
+        {u"Amparo Castelló Ribera",
+         7,
+         {},
+         u"Externo",
+         u"Administración",
+         {},
+         {},
+         u"31",
+         u"amparo.castello@selevante.example",
+         {},
+         {},
+         {},
+         {},
+         220,
+         {}},
+        {u"Sara Gómez Ibáñez",
+         -1,
+         u"Trevanox",
+         u"Interno",
+         u"Responsable de oficina",
+         u"644 210 378",
+         u"91 555 21 40",
+         u"21",
+         u"sara.gomez@trevanox.example",
+         u"https://www.trevanox.example",
+         {},
+         {},
+         {},
+         700,
+         {}},
+        {u"Ignacio Pérez Albéniz",
+         -1,
+         u"Notaría Pérez Albéniz",
+         u"Otro",
+         u"Notario",
+         {},
+         u"91 431 76 20",
+         {},
+         u"notaria@perezalbeniz.example",
+         u"https://www.perezalbeniz.example",
+         {},
+         {},
+         {},
+         150,
+         u"Escrituras y poderes de la sociedad."},
+        {u"Beatriz Soto Lara",
+         -1,
+         {},
+         u"Otro",
+         {},
+         {},
+         {},
+         {},
+         {},
+         {},
+         u"671 298 045",
+         u"beatriz.soto@correo.example",
+         u"Calle de Alfonso I, 12, 3.º A, 50003 Zaragoza",
+         45,
+         u"Asesora de seguros de la empresa."},
+};
+
 // Plural names of the tables for the summary, in loading order.
 struct Tabla
 {
@@ -544,6 +676,7 @@ constexpr Tabla tablasCargadas[] = {
         {"albaranproveedordetalle", u"líneas de albarán de proveedor"},
         {"facturaproveedor", u"facturas de proveedores"},
         {"facturaproveedordetalle", u"líneas de factura de proveedor"},
+        {"contacto", u"contactos"},
 };
 
 // The tax code with its check character: for a company the digit of the sum of the digits in
@@ -1136,6 +1269,51 @@ bool DatosDemo::cargarTodo()
                        {"importe", total.real(0, u"importetotal")},
                        {"fecha", fecha.addDays(10).startOfDay()}},
                       codigo))
+            return false;
+    }
+
+    // Contacts of the address book, found again by their name; those of a third party carry
+    // its code and its company data as the contact window takes them.
+    for (const ContactoDemo &c : contactos) {
+        std::vector<Campo> resto = {
+                {"tipo", c.tipo.toString()},
+                {"fechaalta", hoy.addDays(-c.diasAtras).startOfDay()},
+        };
+        const auto poner = [&resto](const char *columna, QStringView valor) {
+            if (!valor.isEmpty())
+                resto.push_back({columna, valor.toString()});
+        };
+        QString empresa = c.empresa.toString();
+        if (c.tercero >= 0) {
+            const Tercero &t = terceros[c.tercero];
+            empresa = t.nombre.toString();
+            resto.push_back({"codigotercero", codigosTercero.at(c.tercero)});
+            resto.push_back({"telefonoempresa1", t.telefono.toString()});
+            resto.push_back({"emailempresa1", t.email.toString()});
+            resto.push_back(
+                    {"direccionempresa",
+                     componerDireccionEmpresa(t.direccion.toString(),
+                                              textoCodigoPostal(QString::number(t.cp)),
+                                              t.poblacion.toString(), t.provincia.toString())});
+            // A second company address of its own, besides the third party's.
+            poner("emailempresa2", c.emailEmpresa);
+        } else {
+            poner("telefonoempresa1", c.telefonoEmpresa);
+            poner("emailempresa1", c.emailEmpresa);
+        }
+        if (!empresa.isEmpty())
+            resto.push_back({"empresa", empresa});
+        poner("cargo", c.cargo);
+        poner("movilempresa1", c.movilEmpresa);
+        poner("extension1", c.extension);
+        poner("webempresa", c.webEmpresa);
+        poner("movilparticular1", c.movilParticular);
+        poner("emailparticular1", c.emailParticular);
+        poner("direccionparticular", c.direccionParticular);
+        poner("observacion", c.observacion);
+        const QString nombre = empresa.isEmpty() ? c.persona.toString()
+                                                 : c.persona.toString() + u" ("_s + empresa + u')';
+        if (!asegurar("contacto", {{"nombre", nombre}}, resto, codigo))
             return false;
     }
     return true;

@@ -544,6 +544,25 @@ void TstAdmin::datosDemoDocumentos()
                    u"c.codigotercero AND t.tipo = 'Cliente' WHERE ABS(DATEDIFF(c.fechavencimiento, "
                    u"CURDATE())) <= 31"_s),
              texto(u"SELECT COUNT(*) FROM chequepagare"_s));
+
+    // Contacts of every kind, registered on a day at midnight. Those of a third party name
+    // one that exists, whose name is their company and ends their own, and carry its
+    // telephone and e-mail as the contact window copies them.
+    QCOMPARE(texto(u"SELECT COUNT(DISTINCT tipo) FROM contacto WHERE tipo IN ('Externo', "
+                   u"'Interno', 'Otro')"_s),
+             u"3"_s);
+    QCOMPARE(texto(u"SELECT COUNT(*) FROM contacto WHERE fechaalta IS NULL OR fechaalta <> "
+                   u"DATE(fechaalta)"_s),
+             u"0"_s);
+    const QString deTercero = texto(u"SELECT COUNT(*) FROM contacto WHERE codigotercero IS NOT "
+                                    u"NULL"_s);
+    QVERIFY(deTercero.toInt() >= 2);
+    QCOMPARE(texto(u"SELECT COUNT(*) FROM contacto c JOIN tercero t ON t.codigo = "
+                   u"c.codigotercero WHERE c.empresa = t.nombre AND c.nombre LIKE CONCAT('% (', "
+                   u"t.nombre, ')') AND c.telefonoempresa1 = t.telefono AND c.emailempresa1 = "
+                   u"t.email AND c.direccionempresa LIKE CONCAT(t.direccion, ' %')"_s),
+             deTercero);
+    QVERIFY(texto(u"SELECT COUNT(*) FROM contacto WHERE codigotercero IS NULL"_s).toInt() > 0);
 }
 
 void TstAdmin::datosDemoCoherentes()
