@@ -3,6 +3,7 @@
 #include "EjecutorScript.h"
 
 #include <QDir>
+#include <QRandomGenerator>
 
 #include <algorithm>
 
@@ -636,6 +637,142 @@ bool GeneradorDatos::asegurarFacturasProveedor(qint64 facturas, bool *rellenada)
         return fallo(QStringLiteral("No se han podido calcular los totales de la factura de "
                                     "proveedor 1"));
     if (!conexion_.ejecutar(u"ANALYZE TABLE facturaproveedor, facturaproveedordetalle"_s))
+        return fallo(QStringLiteral("No se han podido analizar las tablas"));
+    if (rellenada)
+        *rellenada = true;
+    return true;
+}
+
+bool GeneradorDatos::asegurarContactos(qint64 contactos, bool *rellenada)
+{
+    if (rellenada)
+        *rellenada = false;
+    qint64 hay = 0;
+    qint64 terceros = 0;
+    if (!contar(QStringLiteral("contacto"), hay) || !contar(QStringLiteral("tercero"), terceros))
+        return false;
+    if (hay == contactos)
+        return true;
+    if (terceros == 0)
+        return fallo(QStringLiteral("Faltan los terceros de los contactos"));
+    if (!conexion_.ejecutar(u"TRUNCATE TABLE contacto"_s))
+        return fallo(QStringLiteral("No se ha podido vaciar contacto"));
+    // Spanish names (first name and two surnames), most columns of the window filled; every
+    // third contact belongs to a third party, whose name the contact's name ends with.
+    if (!conexion_.ejecutar(
+                u"INSERT INTO contacto (codigo, nombre, telefonoparticular1, movilempresa1, "
+                u"movilempresa2, emailparticular1, emailempresa1, direccionparticular, "
+                u"direccionempresa, horariotrabajo, empresa, webparticular, webempresa, "
+                u"fechaalta, ubicacion, extension1, telefonoempresa1, telefonoempresa2, "
+                u"movilparticular1, movilparticular3, fax1, codigotercero, observacion, tipo, "
+                u"cargo, codusuarioa, fechaa) "
+                u"SELECT seq, LEFT(IF(t.codigo IS NULL, persona, CONCAT(persona, ' (', t.nombre, "
+                u"')')), 100), CONCAT('9', 1 + seq % 8, LPAD(seq * 7919 % 10000000, 7, '0')), "
+                u"CONCAT('6', LPAD(seq * 104729 % 100000000, 8, '0')), "
+                u"IF(seq % 4 = 0, CONCAT('7', LPAD(seq * 1299709 % 100000000, 8, '0')), NULL), "
+                u"CONCAT(LOWER(nombrepila), '.', seq, '@correo.example'), "
+                u"IF(t.codigo IS NULL, CONCAT(LOWER(nombrepila), seq, '@empresa', seq % 700, "
+                u"'.example'), t.email), "
+                u"CONCAT(ELT(1 + seq % 6, 'C/ Alcalá', 'C/ Larios', 'Avda. Diagonal', "
+                u"'C/ Uría', 'Paseo de Sagasta', 'C/ Real'), ', ', 1 + seq % 140, ', ', "
+                u"LPAD(1000 + seq % 51000, 5, '0'), ' ', ELT(1 + seq % 6, 'Madrid', 'Málaga', "
+                u"'Barcelona', 'Oviedo', 'Zaragoza', 'A Coruña')), "
+                u"IF(t.codigo IS NULL, CONCAT('Polígono Industrial ', seq % 90, ', nave ', "
+                u"1 + seq % 30), CONCAT(t.direccion, ' ', LPAD(t.cp, 5, '0'), ' ', t.poblacion, "
+                u"' (', t.provincia, ')')), "
+                u"ELT(1 + seq % 3, 'De 8:00 a 15:00', 'De 9:00 a 14:00 y de 16:00 a 19:00', "
+                u"'De lunes a jueves de 8:30 a 17:30'), "
+                u"IF(t.codigo IS NULL, CONCAT('Empresa ', seq % 700), t.nombre), "
+                u"IF(seq % 5 = 0, CONCAT('https://', LOWER(nombrepila), seq, '.example'), "
+                u"NULL), CONCAT('https://www.empresa', seq % 700, '.example'), "
+                u"TIMESTAMP('2012-01-02') + INTERVAL seq % 5000 DAY, "
+                u"ELT(1 + seq % 4, 'Oficina central', 'Almacén', 'Delegación norte', 'Tienda'), "
+                u"100 + seq % 900, IF(t.codigo IS NULL, CONCAT('9', 1 + seq % 8, "
+                u"LPAD(seq * 31 % 10000000, 7, '0')), t.telefono), "
+                u"IF(seq % 3 = 0, CONCAT('9', 1 + seq % 8, LPAD(seq * 37 % 10000000, 7, '0')), "
+                u"NULL), CONCAT('6', LPAD(seq * 15485863 % 100000000, 8, '0')), "
+                u"IF(seq % 7 = 0, CONCAT('6', LPAD(seq * 433 % 100000000, 8, '0')), NULL), "
+                u"IF(seq % 2 = 0, CONCAT('9', 1 + seq % 8, LPAD(seq * 41 % 10000000, 7, "
+                u"'0')), NULL), t.codigo, "
+                u"IF(seq % 4 = 0, CONCAT('Llamar preferiblemente por la mañana; atiende ', "
+                u"'los pedidos de la zona ', seq % 40), NULL), "
+                u"IF(t.codigo IS NULL, ELT(1 + seq % 2, 'Interno', 'Otro'), 'Externo'), "
+                u"ELT(1 + seq % 7, 'Gerente', 'Administración', 'Compras', 'Comercial', "
+                u"'Responsable de informática', 'Contabilidad', 'Recepción'), 1, "
+                u"TIMESTAMP('2012-01-02') + INTERVAL seq % 5000 DAY "
+                u"FROM (SELECT seq, ELT(1 + seq % 12, 'Antonio', 'María', 'José', 'Carmen', "
+                u"'Francisco', 'Lucía', 'Javier', 'Elena', 'Manuel', 'Isabel', 'David', "
+                u"'Begoña') AS nombrepila, CONCAT(ELT(1 + seq % 12, 'Antonio', 'María', 'José', "
+                u"'Carmen', 'Francisco', 'Lucía', 'Javier', 'Elena', 'Manuel', 'Isabel', "
+                u"'David', 'Begoña'), ' ', ELT(1 + seq DIV 12 % 10, 'García', 'Fernández', "
+                u"'González', 'Rodríguez', 'López', 'Martínez', 'Sánchez', 'Pérez', 'Gómez', "
+                u"'Muñoz'), ' ', ELT(1 + seq DIV 120 % 10, 'Ibáñez', 'Castillo', 'Ortega', "
+                u"'Núñez', 'Vidal', 'Herrero', 'Peña', 'Soler', 'Etxeberria', 'Ferrer')) AS "
+                u"persona FROM seq_1_to_"_s
+                + QString::number(contactos)
+                + u") s LEFT JOIN tercero t ON seq % 3 = 0 AND t.codigo = 1 + seq % "_s
+                + QString::number(terceros)))
+        return fallo(QStringLiteral("No se han podido generar los contactos"));
+    if (!conexion_.ejecutar(u"ANALYZE TABLE contacto"_s))
+        return fallo(QStringLiteral("No se han podido analizar las tablas"));
+    if (rellenada)
+        *rellenada = true;
+    return true;
+}
+
+qint64 GeneradorDatos::registrosDocumentos(qint64 documentos)
+{
+    return std::max<qint64>(1, documentos / 20);
+}
+
+bool GeneradorDatos::asegurarDocumentos(qint64 documentos, qint64 almacenados, bool *rellenada)
+{
+    if (rellenada)
+        *rellenada = false;
+    qint64 hay = 0;
+    if (!contar(QStringLiteral("documento"), hay))
+        return false;
+    TablaResultado guardados;
+    if (!conexion_.consultar(u"SELECT COUNT(*) FROM documento WHERE guardarbd = 'S' AND "
+                             u"LENGTH(documento) = "_s
+                                     + QString::number(tamanoDocumento),
+                             guardados))
+        return fallo(QStringLiteral("No se han podido contar los documentos guardados"));
+    if (hay == documentos && guardados.columna(0).entero(0) == almacenados)
+        return true;
+    if (!conexion_.ejecutar(u"TRUNCATE TABLE documento"_s))
+        return fallo(QStringLiteral("No se ha podido vaciar documento"));
+    // Window by seq % 5, record by seq DIV 5: about four documents on each record.
+    if (!conexion_.ejecutar(
+                u"INSERT INTO documento (codigo, nombre, version, fechaalta, ruta, guardarbd, "
+                u"caracteristicas, documento, codigoregistro, ventana, codusuarioa, fechaa) "
+                u"SELECT seq, CONCAT(ELT(1 + seq % 5, 'Contrato de mantenimiento ', "
+                u"'Presupuesto firmado ', 'Albarán escaneado ', 'Fotografía del equipo ', "
+                u"'Certificado de garantía '), seq), CONCAT('1.', seq % 4), "
+                u"TIMESTAMP('2015-03-02 10:00:00') + INTERVAL seq % 3000 DAY, "
+                u"CONCAT('C:/Documentos/', ELT(1 + seq % 5, 'Facturas', 'Contactos', 'Cobros', "
+                u"'Notas', 'Recursos'), '/documento', seq, "
+                u"ELT(1 + seq % 3, '.pdf', '.jpg', '.docx')), 'N', "
+                u"IF(seq % 3 = 0, CONCAT('Recibido por correo el ', seq % 28 + 1, ' de marzo'), "
+                u"NULL), NULL, 1 + seq DIV 5 % "_s
+                + QString::number(registrosDocumentos(documentos)) + u", ELT(1 + seq % 5, '"_s
+                + QString::fromUtf16(ventanaDocumentos)
+                + u"', 'Contactos', 'Cobros', 'Notas', 'Recursos'), 1, NOW() FROM seq_1_to_"_s
+                + QString::number(documentos)))
+        return fallo(QStringLiteral("No se han podido generar los documentos"));
+    // The stored ones: the same random bytes for the same run of the generator.
+    QRandomGenerator azar(20240611);
+    QByteArray contenido(tamanoDocumento, Qt::Uninitialized);
+    for (qint64 codigo = 1; codigo <= almacenados; ++codigo) {
+        azar.fillRange(reinterpret_cast<quint32 *>(contenido.data()),
+                       contenido.size() / qsizetype(sizeof(quint32)));
+        if (!conexion_.ejecutar(u"UPDATE documento SET documento = :pDocumento, guardarbd = 'S', "
+                                u"ruta = CONCAT('documento', codigo, '.pdf') WHERE codigo = "
+                                u":pCodigo"_s,
+                                {{u"pDocumento"_s, contenido}, {u"pCodigo"_s, codigo}}))
+            return fallo(QStringLiteral("No se han podido guardar los documentos"));
+    }
+    if (!conexion_.ejecutar(u"ANALYZE TABLE documento"_s))
         return fallo(QStringLiteral("No se han podido analizar las tablas"));
     if (rellenada)
         *rellenada = true;

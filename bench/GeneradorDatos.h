@@ -80,6 +80,26 @@ public:
     // The supplier invoice that the measured line stores go to (and are removed from after).
     static constexpr qint64 facturaProveedorLineas = 2;
 
+    // Contacts: `contactos` generated ones with their telephones, e-mails, addresses, web and
+    // position filled, one in three of a third party (its code, its name as company and in
+    // the contact's name, its telephone and e-mail); call after asegurarFilas(). `*rellenada`
+    // tells whether they were generated.
+    [[nodiscard]] bool asegurarContactos(qint64 contactos, bool *rellenada = nullptr);
+
+    // Documents: `documentos` generated ones spread over the records of five windows, about
+    // four per record (registrosDocumentos() records in each), the first `almacenados` stored
+    // in the database with tamanoDocumento random bytes (guardarbd "S"), the others by their
+    // path (no content). `*rellenada` tells whether they were generated.
+    [[nodiscard]] bool asegurarDocumentos(qint64 documentos, qint64 almacenados,
+                                          bool *rellenada = nullptr);
+    static constexpr qint64 tamanoDocumento = 2 * 1024 * 1024;
+    // Records of each window that `documentos` documents are spread over.
+    static qint64 registrosDocumentos(qint64 documentos);
+    // The window of the record whose documents are listed (record 1), and the stored
+    // document that is read (code 1).
+    static constexpr const char16_t *ventanaDocumentos = u"Facturas a clientes";
+    static constexpr qint64 documentoAlmacenado = 1;
+
     // Message for the user after a failure.
     const QString &error() const { return error_; }
 

@@ -24,7 +24,10 @@ constexpr DefinicionOpcion definiciones[] = {
          u"Base de datos de la medida (obligatoria). Sus tablas factura, facturadetalle y "
          u"tercero se vacían y se rellenan si no tienen el número de facturas pedido; una base "
          u"con líneas de factura que no ha generado la medida no se toca."},
-        {u"rows", u"n", u"Número de facturas (100000); los clientes son n/50, al menos 100."},
+        {u"rows", u"n",
+         u"Número de facturas (100000); los clientes son n/50, al menos 100; los contactos, n "
+         u"hasta 100000, y los documentos, n/5 hasta 20000 (50 guardados en la base de datos, "
+         u"menos con pocos documentos)."},
         {u"servidor-pruebas", u"carpeta",
          u"Lee servidor, puerto, socket, usuario y contraseña de <carpeta>/servidor.env, tal como "
          u"lo escribe scripts/servidor-pruebas.sh, y se conecta por el socket salvo que se indique "
@@ -75,7 +78,11 @@ QString OpcionesBanco::textoAyuda()
             "«Refrescar», y su maquetación para imprimir; el registro de una factura para "
             "Hacienda;\nla lista de facturas de proveedores, la apertura y el «Refrescar» de "
             "una de 1000 líneas,\ny el guardado de una línea (línea, stock, coste y totales en "
-            "una transacción). Cada cifra\nsale en una línea «nombre: "
+            "una transacción); la lista de contactos (100000,\nde la tabla ancha contacto); y, "
+            "entre "
+            "20000 documentos, la lectura de uno de 2 MB guardado en la\nbase de datos, la "
+            "inserción de otro como la hace la ventana de documentos y la lista de\nlos "
+            "documentos de un registro. Cada cifra sale en una línea «nombre: "
             "valor» "
             "(mediana de las repeticiones); los avisos van a la salida de errores.\n\n"
             "Opciones:\n");

@@ -6,6 +6,7 @@
 #include "GeneradorDatos.h"
 #include "InformeFactura.h"
 #include "InformeParte.h"
+#include "ListasAgenda.h"
 #include "ListasCompras.h"
 #include "ListasServicio.h"
 #include "ListasTesoreria.h"
@@ -32,11 +33,16 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QRandomGenerator>
 #include <QTextStream>
+
+#include <mysql.h>
 
 #include <cmath>
 #include <cstdio>
 #include <memory>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -889,6 +895,223 @@ bool medirGuardarLineaProveedor(const ParametrosConexion &parametros, ClienteC &
     return true;
 }
 
+// What the C client's prepared statement needs released.
+struct CierraSentenciaC
+{
+    void operator()(MYSQL_STMT *s) const { mysql_stmt_close(s); }
+};
+
+struct CierraConexionC
+{
+    void operator()(MYSQL *m) const { mysql_close(m); }
+};
+
+// The document window's three statements on a stored document of 2 MB and on one record's
+// list among all the documents, by the program's layer (bound parameters, as the window runs
+// them) and by the C client. The C client reads with the text protocol and the values written
+// into the statement; it inserts through a prepared statement of its own connection with the
+// content bound as a blob (MYSQL_TYPE_LONG_BLOB), prepared once: the bytes travel as they are,
+// as the program's layer sends them, never escaped into the text. The inserted rows are deleted
+// afterwards. False with `error` set.
+bool medirDocumentos(const ParametrosConexion &parametros, Conexion &conexion, ClienteC &cliente,
+                     int repeticiones, qint64 documentos, QString &error)
+{
+    const auto falloBd = [&](const QString &que) {
+        error = que + QStringLiteral(": ") + conexion.ultimoError().texto;
+        return false;
+    };
+    const auto falloC = [&] {
+        error = QStringLiteral("El cliente C ha fallado: ") + cliente.error();
+        return false;
+    };
+    const qint64 tamano = GeneradorDatos::tamanoDocumento;
+    const qint64 almacenado = GeneradorDatos::documentoAlmacenado;
+    const QString nombreMedida = QStringLiteral("Documento de la medida");
+    const Parametros pMedida {{QStringLiteral("pNombre"), nombreMedida}};
+    const QString borrar = QStringLiteral("DELETE FROM documento WHERE nombre = :pNombre");
+    // Left over by a run that did not finish.
+    if (!conexion.ejecutar(borrar, pMedida))
+        return falloBd(QStringLiteral("No se han podido borrar los documentos de la medida"));
+
+    // Reading the stored document.
+    const int rondasLeer = std::max(10, repeticiones * 4);
+    std::vector<double> leer;
+    std::vector<double> leerC;
+    const QByteArray leerSqlC = "SELECT documento, guardarbd, ruta FROM documento WHERE codigo = "
+            + QByteArray::number(almacenado);
+    for (int r = 0; r < rondasLeer; ++r) {
+        TablaResultado fila;
+        auto inicio = Medicion::Reloj::now();
+        if (!conexion.consultar(u"SELECT documento, guardarbd, ruta FROM documento WHERE codigo "
+                                u"= :pCodigo"_s,
+                                {{QStringLiteral("pCodigo"), almacenado}}, fila))
+            return falloBd(QStringLiteral("No se ha podido leer el documento"));
+        leer.push_back(Medicion::milisegundosDesde(inicio));
+        if (fila.filas() != 1 || fila.columna(0).binario(0).size() != tamano
+            || fila.texto(0, u"guardarbd") != u"S"_s) {
+            error = QStringLiteral("El documento guardado no tiene sus ") + QString::number(tamano)
+                    + QStringLiteral(" bytes");
+            return false;
+        }
+        TablaNativa nativa;
+        inicio = Medicion::Reloj::now();
+        if (!cliente.leerTexto(leerSqlC, false, nativa))
+            return falloC();
+        leerC.push_back(Medicion::milisegundosDesde(inicio));
+        if (nativa.filas() != 1 || nativa.columnas[0].textos.size() != size_t(tamano)) {
+            error = QStringLiteral("El cliente C no ha leído el documento entero");
+            return false;
+        }
+    }
+
+    // Inserting a stored document, the program as the document window's "Insertar" does.
+    MYSQL *mysql = mysql_init(nullptr);
+    if (!mysql) {
+        error = QStringLiteral("No hay memoria para la conexión.");
+        return false;
+    }
+    const std::unique_ptr<MYSQL, CierraConexionC> propia(mysql);
+    mysql_options(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    const QByteArray servidor = parametros.servidor.toUtf8();
+    const QByteArray socket = parametros.socket.toUtf8();
+    const QByteArray usuario = parametros.usuario.toUtf8();
+    const QByteArray contrasena = parametros.contrasena.toUtf8();
+    const QByteArray bd = parametros.baseDatos.toUtf8();
+    const bool porSocket = !socket.isEmpty()
+            && (servidor.isEmpty() || servidor.compare("localhost", Qt::CaseInsensitive) == 0);
+    const char *host
+            = porSocket ? "localhost" : (servidor.isEmpty() ? nullptr : servidor.constData());
+    if (!mysql_real_connect(mysql, host, usuario.constData(), contrasena.constData(),
+                            bd.constData(), parametros.puerto,
+                            porSocket ? socket.constData() : nullptr, 0)) {
+        error = QStringLiteral("El cliente C no ha podido conectar: ")
+                + QString::fromUtf8(mysql_error(mysql));
+        return false;
+    }
+    const std::unique_ptr<MYSQL_STMT, CierraSentenciaC> sentencia(mysql_stmt_init(mysql));
+    static constexpr char sqlInsertarC[]
+            = "INSERT INTO documento (documento, fechaalta, version, ruta, caracteristicas, "
+              "codusuarioa, fechaa, codigoregistro, ventana, nombre, guardarbd) VALUES (?, NOW(), "
+              "'1.0', '/tmp/medida.pdf', '', 1, NOW(), 1, 'Facturas a clientes', "
+              "'Documento de la medida', 'S')";
+    if (!sentencia || mysql_stmt_prepare(sentencia.get(), sqlInsertarC, sizeof sqlInsertarC - 1)) {
+        error = QStringLiteral("El cliente C no ha podido preparar la inserción: ")
+                + QString::fromUtf8(mysql_error(mysql));
+        return false;
+    }
+    QByteArray contenido(tamano, Qt::Uninitialized);
+    QRandomGenerator azar(7);
+    azar.fillRange(reinterpret_cast<quint32 *>(contenido.data()),
+                   contenido.size() / qsizetype(sizeof(quint32)));
+    MYSQL_BIND blob {};
+    unsigned long longitud = static_cast<unsigned long>(contenido.size());
+    blob.buffer_type = MYSQL_TYPE_LONG_BLOB;
+    blob.buffer = contenido.data();
+    blob.buffer_length = longitud;
+    blob.length = &longitud;
+    if (mysql_stmt_bind_param(sentencia.get(), &blob)) {
+        error = QStringLiteral("El cliente C no ha podido enlazar el documento: ")
+                + QString::fromUtf8(mysql_stmt_error(sentencia.get()));
+        return false;
+    }
+    const int rondasInsertar = std::max(5, repeticiones * 2);
+    std::vector<double> insertar;
+    std::vector<double> insertarC;
+    for (int r = 0; r < rondasInsertar; ++r) {
+        const QDateTime ahora = QDateTime::currentDateTime();
+        auto inicio = Medicion::Reloj::now();
+        if (!conexion.ejecutar(
+                    u"INSERT INTO documento (documento, fechaalta, version, ruta, caracteristicas, "
+                    "codusuarioa, fechaa, codigoregistro, ventana, nombre, guardarbd) VALUES "
+                    "(:pDocumento, :pFechaalta, :pVersion, :pRuta, :pCaracteristicas, :pCodUsuA, "
+                    ":pFechaA, :pCodReg, :pVentana, :pNombre, :pGuardarBD)"_s,
+                    {{u"pDocumento"_s, QVariant(contenido)},
+                     {u"pFechaalta"_s, ahora},
+                     {u"pVersion"_s, u"1.0"_s},
+                     {u"pRuta"_s, u"/tmp/medida.pdf"_s},
+                     {u"pCaracteristicas"_s, QString()},
+                     {u"pCodUsuA"_s, qint64(1)},
+                     {u"pFechaA"_s, ahora},
+                     {u"pCodReg"_s, qint64(1)},
+                     {u"pVentana"_s, QString::fromUtf16(GeneradorDatos::ventanaDocumentos)},
+                     {u"pNombre"_s, nombreMedida},
+                     {u"pGuardarBD"_s, u"S"_s}}))
+            return falloBd(QStringLiteral("No se ha podido insertar el documento"));
+        insertar.push_back(Medicion::milisegundosDesde(inicio));
+        inicio = Medicion::Reloj::now();
+        if (mysql_stmt_execute(sentencia.get())) {
+            error = QStringLiteral("El cliente C no ha podido insertar el documento: ")
+                    + QString::fromUtf8(mysql_stmt_error(sentencia.get()));
+            return false;
+        }
+        insertarC.push_back(Medicion::milisegundosDesde(inicio));
+    }
+    TablaResultado insertados;
+    if (!conexion.consultar(u"SELECT COUNT(*) FROM documento WHERE nombre = :pNombre AND "
+                            u"LENGTH(documento) = "_s
+                                    + QString::number(tamano),
+                            pMedida, insertados))
+        return falloBd(QStringLiteral("No se han podido contar los documentos insertados"));
+    if (insertados.columna(0).entero(0) != 2 * rondasInsertar) {
+        error = QStringLiteral("No se han insertado todos los documentos de la medida");
+        return false;
+    }
+    if (!conexion.ejecutar(borrar, pMedida))
+        return falloBd(QStringLiteral("No se han podido borrar los documentos de la medida"));
+
+    // One record's list, without the content.
+    const QString ventana = QString::fromUtf16(GeneradorDatos::ventanaDocumentos);
+    const QByteArray listaC = "select codigo, nombre, version, fechaalta, ruta, guardarbd, "
+                              "caracteristicas from documento where ventana = '"
+            + ventana.toUtf8() + "' and codigoregistro = 1";
+    const int rondasLista = std::max(20, repeticiones * 10);
+    std::vector<double> lista;
+    std::vector<double> listaCliente;
+    qsizetype filas = 0;
+    for (int r = 0; r < rondasLista; ++r) {
+        TablaResultado documentosRegistro;
+        auto inicio = Medicion::Reloj::now();
+        if (!conexion.consultar(u"select codigo, nombre, version, fechaalta, ruta, guardarbd, "
+                                u"caracteristicas from documento where ventana = :pVentana and "
+                                u"codigoregistro = :pCodigo"_s,
+                                {{u"pVentana"_s, ventana}, {u"pCodigo"_s, qint64(1)}},
+                                documentosRegistro))
+            return falloBd(QStringLiteral("No se han podido leer los documentos del registro"));
+        lista.push_back(Medicion::milisegundosDesde(inicio));
+        filas = documentosRegistro.filas();
+        TablaNativa nativa;
+        inicio = Medicion::Reloj::now();
+        if (!cliente.leerTexto(listaC, false, nativa))
+            return falloC();
+        listaCliente.push_back(Medicion::milisegundosDesde(inicio));
+        if (filas == 0 || nativa.filas() != size_t(filas)) {
+            error = QStringLiteral("Los documentos del registro no son los mismos: ")
+                    + QString::number(filas) + QStringLiteral(" y ")
+                    + QString::number(nativa.filas());
+            return false;
+        }
+    }
+
+    salida() << "documentos: " << documentos << Qt::endl;
+    const double l = Medicion::mediana(leer);
+    const double lc = Medicion::mediana(leerC);
+    cifra("documento_leer_2mb_ms", l, 2);
+    cifra("documento_leer_2mb_cliente_c_ms", lc, 2);
+    cifra("relacion_documento_leer_2mb_cliente_c", lc > 0 ? l / lc : 0, 2);
+    const double i = Medicion::mediana(insertar);
+    const double ic = Medicion::mediana(insertarC);
+    cifra("documento_insertar_2mb_ms", i, 2);
+    cifra("documento_insertar_2mb_cliente_c_ms", ic, 2);
+    cifra("relacion_documento_insertar_2mb_cliente_c", ic > 0 ? i / ic : 0, 2);
+    salida() << "documentos_registro: " << filas << Qt::endl;
+    const double d = Medicion::mediana(lista);
+    const double dc = Medicion::mediana(listaCliente);
+    cifra("documentos_registro_ms", d, 3);
+    cifra("documentos_registro_cliente_c_ms", dc, 3);
+    cifra("relacion_documentos_registro_cliente_c", dc > 0 ? d / dc : 0, 2);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -902,6 +1125,7 @@ int main(int argc, char *argv[])
     registrarVentanasServicio();
     registrarVentanasTesoreria();
     registrarVentanasCompras();
+    registrarVentanasAgenda();
 
     OpcionesBanco opciones;
     QString error;
@@ -1149,6 +1373,29 @@ int main(int argc, char *argv[])
     if (!medirFacturaProveedorGrande(opciones.conexion, cliente, opciones.repeticiones, error))
         return fracaso(error);
     if (!medirGuardarLineaProveedor(opciones.conexion, cliente, opciones.repeticiones, error))
+        return fracaso(error);
+
+    // The address book and the documents, at fixed sizes (smaller for a small run).
+    const qint64 contactos = std::min<qint64>(100000, opciones.filas);
+    bool contactosGenerados = false;
+    if (!generador.asegurarContactos(contactos, &contactosGenerados))
+        return fracaso(generador.error());
+    if (contactosGenerados)
+        avisos() << "Generados " << contactos << " contactos" << Qt::endl;
+    if (!medirListaRegistrada(conexion, cliente, u"TformContacto", "contactos",
+                              opciones.repeticiones, contactos, error))
+        return fracaso(error);
+
+    const qint64 documentos = std::max<qint64>(1, std::min<qint64>(20000, opciones.filas / 5));
+    const qint64 almacenados = std::min<qint64>(50, std::max<qint64>(1, documentos / 400));
+    bool documentosGenerados = false;
+    if (!generador.asegurarDocumentos(documentos, almacenados, &documentosGenerados))
+        return fracaso(generador.error());
+    if (documentosGenerados)
+        avisos() << "Generados " << documentos << " documentos, " << almacenados
+                 << " guardados en la base de datos" << Qt::endl;
+    if (!medirDocumentos(opciones.conexion, conexion, cliente, opciones.repeticiones, documentos,
+                         error))
         return fracaso(error);
     return 0;
 }
