@@ -921,6 +921,22 @@ bool Conexion::ejecutarInterno(QStringView sql, const Parametros &parametros,
             if (b.buffer_type == MYSQL_TYPE_STRING || b.buffer_type == MYSQL_TYPE_BLOB) {
                 const unsigned long n = buf.longitudes[i];
                 const char *p = buf.textos[i].data();
+                if (n > b.buffer_length && c.tipo() == TipoDato::Binario) {
+                    // A large content (a stored document) is read once, straight into what
+                    // the result keeps.
+                    QByteArray bytes(static_cast<qsizetype>(n), Qt::Uninitialized);
+                    MYSQL_BIND completo;
+                    std::memset(&completo, 0, sizeof completo);
+                    unsigned long leida = 0;
+                    completo.buffer_type = b.buffer_type;
+                    completo.buffer = bytes.data();
+                    completo.buffer_length = n;
+                    completo.length = &leida;
+                    if (mysql_stmt_fetch_column(st, &completo, i, 0))
+                        return fallo();
+                    c.anadirBinario(std::move(bytes));
+                    continue;
+                }
                 if (n > b.buffer_length) {
                     grande.resize(n);
                     MYSQL_BIND completo;

@@ -127,6 +127,9 @@ CREATE TABLE IF NOT EXISTS documento (
   fechaa datetime
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_spanish_ci;
 
+-- The documents of a record are listed by label and record code.
+CREATE INDEX IF NOT EXISTS documento_ventana_codigoregistro ON documento (ventana, codigoregistro);
+
 -- ======================================================================================
 -- Master tables
 -- ======================================================================================
