@@ -436,34 +436,35 @@ bool TformGestionDocumental::bInsertarClick()
     return true;
 }
 
-bool TformGestionDocumental::leerSeleccionado(QByteArray &contenido, bool &enBD, QString &ruta,
-                                              QString &nombre)
+std::optional<TformGestionDocumental::Documento> TformGestionDocumental::leerSeleccionado()
 {
     const int fila = rejilla_->filaActual();
     if (documentos_.filas() == 0 || fila < 0)
-        return false;
+        return std::nullopt;
     const qint64 codigo = documentos_.entero(fila, u"codigo");
-    nombre = documentos_.texto(fila, u"nombre");
     TablaResultado d;
     if (!md().bd.consultar(u"select documento, guardarbd, ruta from documento "
                            "where codigo = :pCodigo"_s,
                            {{u"pCodigo"_s, codigo}}, d)) {
         mensajes().error(md().bd.ultimoError().texto);
-        return false;
+        return std::nullopt;
     }
     if (d.filas() == 0) {
         mensajes().aviso(u"El registro seleccionado ya no existe."_s);
         cargarDocumentos();
-        return false;
+        return std::nullopt;
     }
-    enBD = d.texto(0, u"guardarbd") == u"S"_s;
-    ruta = d.texto(0, u"ruta");
-    contenido = d.columna(0).esNulo(0) ? QByteArray() : d.columna(0).valor(0).toByteArray();
-    if (enBD && d.columna(0).esNulo(0)) {
+    Documento documento;
+    documento.nombre = documentos_.texto(fila, u"nombre");
+    documento.enBD = d.texto(0, u"guardarbd") == u"S"_s;
+    documento.ruta = d.texto(0, u"ruta");
+    if (documento.enBD && d.columna(0).esNulo(0)) {
         mensajes().informacion(u"El documento seleccionado no tiene datos."_s);
-        return false;
+        return std::nullopt;
     }
-    return true;
+    if (!d.columna(0).esNulo(0))
+        documento.contenido = d.columna(0).valor(0).toByteArray();
+    return documento;
 }
 
 QString TformGestionDocumental::copiaTemporal(const QByteArray &contenido, const QString &ruta)
@@ -512,17 +513,14 @@ bool TformGestionDocumental::abrirConPrograma(const QString &ruta)
 void TformGestionDocumental::bDescargarClick()
 {
     const VentanaOcupada ocupada(this);
-    QByteArray contenido;
-    bool enBD = false;
-    QString ruta;
-    QString nombre;
-    if (!leerSeleccionado(contenido, enBD, ruta, nombre))
+    const std::optional<Documento> d = leerSeleccionado();
+    if (!d)
         return;
-    if (!enBD) {
-        (void)abrirConPrograma(ruta);
+    if (!d->enBD) {
+        (void)abrirConPrograma(d->ruta);
         return;
     }
-    const QString propuesta = nombreFicheroDeRuta(ruta);
+    const QString propuesta = nombreFicheroDeRuta(d->ruta);
     const EleccionFicheroDescarga &eleccion = elegirFicheroDescarga();
     const QString destino = eleccion ? eleccion(this, propuesta)
                                      : QFileDialog::getSaveFileName(this, {}, propuesta);
@@ -530,24 +528,21 @@ void TformGestionDocumental::bDescargarClick()
         return;
     QFile f(destino);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        || f.write(contenido) != contenido.size())
+        || f.write(d->contenido) != d->contenido.size())
         mensajes().aviso(f.errorString());
 }
 
 void TformGestionDocumental::bVisualizarClick()
 {
     const VentanaOcupada ocupada(this);
-    QByteArray contenido;
-    bool enBD = false;
-    QString ruta;
-    QString nombre;
-    if (!leerSeleccionado(contenido, enBD, ruta, nombre))
+    const std::optional<Documento> d = leerSeleccionado();
+    if (!d)
         return;
-    if (!enBD) {
-        (void)abrirConPrograma(ruta);
+    if (!d->enBD) {
+        (void)abrirConPrograma(d->ruta);
         return;
     }
-    const QString copia = copiaTemporal(contenido, ruta);
+    const QString copia = copiaTemporal(d->contenido, d->ruta);
     if (copia.isEmpty())
         return;
     if (!abrirConPrograma(copia)) {
@@ -582,23 +577,20 @@ void TformGestionDocumental::bEliminarClick()
 void TformGestionDocumental::bEmailClick()
 {
     const VentanaOcupada ocupada(this);
-    QByteArray contenido;
-    bool enBD = false;
-    QString ruta;
-    QString nombre;
-    if (!leerSeleccionado(contenido, enBD, ruta, nombre))
+    const std::optional<Documento> d = leerSeleccionado();
+    if (!d)
         return;
-    QString adjunto = ruta;
-    if (enBD) {
-        adjunto = copiaTemporal(contenido, ruta);
+    QString adjunto = d->ruta;
+    if (d->enBD) {
+        adjunto = copiaTemporal(d->contenido, d->ruta);
         if (adjunto.isEmpty())
             return;
-    } else if (!QFileInfo(ruta).isFile()) {
+    } else if (!QFileInfo(d->ruta).isFile()) {
         mensajes().aviso(u"El fichero seleccionado no existe."_s);
         return;
     }
     const auto descartar = [&] {
-        if (enBD) {
+        if (d->enBD) {
             QFile::remove(adjunto);
             QDir().rmdir(QFileInfo(adjunto).absolutePath());
         }
@@ -634,9 +626,9 @@ void TformGestionDocumental::bEmailClick()
         return;
     }
     // The copy stays until the program ends: the mail program reads it after the hand-off.
-    (void)enviarEmailMAPI(nombre, u"Hola, adjunto documento "_s + nombre + u".\r\n\r\nSaludos."_s,
-                          adjunto, destinos, false, datosConfiguracion().emailUsuario,
-                          datosConfiguracion().emailCuenta);
+    (void)enviarEmailMAPI(
+            d->nombre, u"Hola, adjunto documento "_s + d->nombre + u".\r\n\r\nSaludos."_s, adjunto,
+            destinos, false, datosConfiguracion().emailUsuario, datosConfiguracion().emailCuenta);
 }
 
 void abrirGestionDocumental(const QString &etiqueta, const QString &codigoTexto,

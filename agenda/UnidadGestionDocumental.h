@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -78,9 +79,16 @@ public:
 
 private:
     void mostrarTamanoTabla();
-    // The selected document's content, stored flag and path; false (told) when it cannot be
-    // read or is gone; false silently with an empty list.
-    bool leerSeleccionado(QByteArray &contenido, bool &enBD, QString &ruta, QString &nombre);
+    struct Documento
+    {
+        QByteArray contenido;
+        bool enBD = false; // stored in the database, else by its path
+        QString ruta;
+        QString nombre;
+    };
+    // The selected document; none when it cannot be read, is gone or holds no content (told),
+    // or the list is empty (silently).
+    std::optional<Documento> leerSeleccionado();
     // A copy of `contenido` named after `ruta` in a folder of its own of this session's private
     // folder; "" when it could not be written (told).
     QString copiaTemporal(const QByteArray &contenido, const QString &ruta);

@@ -3,6 +3,7 @@
 #include "DatosSesion.h"
 #include "ListasAgenda.h"
 #include "MensajesGrabados.h"
+#include "ModemPrueba.h"
 #include "Registro.h"
 #include "RegistroEdicion.h"
 #include "TablaResultado.h"
@@ -29,58 +30,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// A modem on a pseudo-terminal: what the program writes to the port arrives at the master.
-class Modem
-{
-public:
-    Modem()
-        : maestro_(::posix_openpt(O_RDWR | O_NOCTTY))
-    {
-        if (maestro_ >= 0 && ::grantpt(maestro_) == 0 && ::unlockpt(maestro_) == 0) {
-            if (const char *ruta = ::ptsname(maestro_))
-                esclavo_ = ruta;
-        }
-    }
-    ~Modem()
-    {
-        if (maestro_ >= 0)
-            ::close(maestro_);
-    }
-    Modem(const Modem &) = delete;
-    Modem &operator=(const Modem &) = delete;
-
-    bool valido() const { return !esclavo_.isEmpty(); }
-    const QByteArray &esclavo() const { return esclavo_; }
-
-    // What reaches the master, waiting up to `milisegundos` for the first bytes and until the
-    // line has been quiet for a moment after them.
-    QByteArray leer(int milisegundos) const
-    {
-        QByteArray leido;
-        pollfd p {maestro_, POLLIN, 0};
-        while (::poll(&p, 1, milisegundos) > 0 && (p.revents & POLLIN)) {
-            char buffer[256];
-            const ssize_t n = ::read(maestro_, buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            leido.append(buffer, n);
-            milisegundos = 100;
-        }
-        return leido;
-    }
-
-    // Whether the slave side has been closed (the line hung up) within `milisegundos`.
-    bool colgado(int milisegundos) const
-    {
-        pollfd p {maestro_, POLLIN, 0};
-        return ::poll(&p, 1, milisegundos) == 1 && (p.revents & POLLHUP);
-    }
-
-private:
-    int maestro_;
-    QByteArray esclavo_;
-};
 
 // Sets the modem's device for the test and puts the previous one back afterwards.
 class PuertoSerie
@@ -628,7 +577,7 @@ void TstContacto::marcar_data()
 void TstContacto::marcar()
 {
     QFETCH(QString, columna);
-    const Modem modem;
+    const ModemPrueba modem;
     QVERIFY(modem.valido());
     const PuertoSerie puerto(modem.esclavo());
     auto vista = abrir(ModoVista::Nuevo);

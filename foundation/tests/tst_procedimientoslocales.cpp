@@ -1,3 +1,4 @@
+#include "ModemPrueba.h"
 #include "UnidadProcedimientos.h"
 
 #include <QDir>
@@ -25,52 +26,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// A pseudo-terminal standing for the modem: what the program writes to the port (the slave)
-// arrives at the master.
-class Modem
-{
-public:
-    Modem()
-        : maestro_(::posix_openpt(O_RDWR | O_NOCTTY))
-    {
-        if (maestro_ >= 0 && ::grantpt(maestro_) == 0 && ::unlockpt(maestro_) == 0) {
-            if (const char *ruta = ::ptsname(maestro_))
-                esclavo_ = ruta;
-        }
-    }
-    ~Modem()
-    {
-        if (maestro_ >= 0)
-            ::close(maestro_);
-    }
-    Modem(const Modem &) = delete;
-    Modem &operator=(const Modem &) = delete;
-
-    bool valido() const { return !esclavo_.isEmpty(); }
-    const QByteArray &esclavo() const { return esclavo_; }
-
-    // What reaches the master, waiting up to `milisegundos` for the first bytes and until the
-    // line has been quiet for a moment after them.
-    QByteArray leer(int milisegundos) const
-    {
-        QByteArray leido;
-        pollfd p {maestro_, POLLIN, 0};
-        while (::poll(&p, 1, milisegundos) > 0 && (p.revents & POLLIN)) {
-            char buffer[4096];
-            const ssize_t n = ::read(maestro_, buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            leido.append(buffer, n);
-            milisegundos = 100;
-        }
-        return leido;
-    }
-
-private:
-    int maestro_;
-    QByteArray esclavo_;
-};
 
 // How many of this process's descriptors are open on the file `ruta`.
 int descriptoresAbiertosEn(const QString &ruta)
@@ -365,7 +320,7 @@ void TstProcedimientosLocales::numeroMarcado()
 {
     QFETCH(QString, numero);
     QFETCH(QByteArray, enviado);
-    Modem modem;
+    ModemPrueba modem;
     QVERIFY(modem.valido());
     qputenv("QUENVALIA_PUERTO_SERIE", modem.esclavo());
 
@@ -376,7 +331,7 @@ void TstProcedimientosLocales::numeroMarcado()
 
 void TstProcedimientosLocales::segundaLlamadaSinColgar()
 {
-    Modem modem;
+    ModemPrueba modem;
     QVERIFY(modem.valido());
     qputenv("QUENVALIA_PUERTO_SERIE", modem.esclavo());
     const QString esclavo = QFile::decodeName(modem.esclavo());
@@ -399,7 +354,7 @@ void TstProcedimientosLocales::lineaExclusiva()
 #ifndef TIOCGEXCL
     QSKIP("this system cannot tell whether a terminal is held exclusively");
 #else
-    Modem modem;
+    ModemPrueba modem;
     QVERIFY(modem.valido());
     qputenv("QUENVALIA_PUERTO_SERIE", modem.esclavo());
     // Opened before the call, so the test can look at the line while it is held.
@@ -480,7 +435,7 @@ void TstProcedimientosLocales::modemQueNoAceptaLaOrden_data()
 void TstProcedimientosLocales::modemQueNoAceptaLaOrden()
 {
     QFETCH(bool, llenarBufer);
-    Modem modem;
+    ModemPrueba modem;
     QVERIFY(modem.valido());
     qputenv("QUENVALIA_PUERTO_SERIE", modem.esclavo());
     const QString esclavo = QFile::decodeName(modem.esclavo());
