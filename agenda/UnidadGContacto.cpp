@@ -258,6 +258,22 @@ TformGContacto::TformGContacto(QWidget *parent)
     enlazarCopias();
 }
 
+void TformGContacto::copiarTipo(QComboBox *desde, QComboBox *hacia)
+{
+    if (copiando_)
+        return;
+    // Without echo: the first item a list takes must not become the kind. The same items, also
+    // a stored kind the list does not offer.
+    copiando_ = true;
+    if (hacia->count() != desde->count()) {
+        hacia->clear();
+        for (int i = 0; i < desde->count(); ++i)
+            hacia->addItem(desde->itemText(i));
+    }
+    hacia->setCurrentIndex(desde->currentIndex());
+    copiando_ = false;
+}
+
 void TformGContacto::enlazarCopias()
 {
     auto *cargo = qobject_cast<QLineEdit *>(campo(u"cargo"_s)->editor);
@@ -273,19 +289,6 @@ void TformGContacto::enlazarCopias()
     };
     connect(cargo, &QLineEdit::textChanged, this, [=, this] { copiarTexto(cargo, txtCargo2); });
     connect(txtCargo2, &QLineEdit::textChanged, this, [=, this] { copiarTexto(txtCargo2, cargo); });
-    const auto copiarTipo = [this](QComboBox *desde, QComboBox *hacia) {
-        if (copiando_)
-            return;
-        copiando_ = true;
-        // The same items, also a stored kind the list does not offer.
-        if (hacia->count() != desde->count()) {
-            hacia->clear();
-            for (int i = 0; i < desde->count(); ++i)
-                hacia->addItem(desde->itemText(i));
-        }
-        hacia->setCurrentIndex(desde->currentIndex());
-        copiando_ = false;
-    };
     connect(tipo, &QComboBox::currentIndexChanged, this, [=, this] { copiarTipo(tipo, cbTipo2); });
     connect(cbTipo2, &QComboBox::currentIndexChanged, this,
             [=, this] { copiarTipo(cbTipo2, tipo); });
@@ -312,14 +315,9 @@ void TformGContacto::registroMostrado()
 {
     const bool zoom = modo() == Modo::Zoom;
     // Both copies as the record holds them.
-    auto *tipo = qobject_cast<QComboBox *>(campo(u"tipo"_s)->editor);
-    // Filled without echo: the first item a list takes must not become the kind.
-    copiando_ = true;
-    cbTipo2->clear();
-    for (int i = 0; tipo && i < tipo->count(); ++i)
-        cbTipo2->addItem(tipo->itemText(i));
-    cbTipo2->setCurrentIndex(tipo ? tipo->currentIndex() : -1);
-    copiando_ = false;
+    // The bound list only ever gains items (a stored kind it did not offer).
+    if (auto *tipo = qobject_cast<QComboBox *>(campo(u"tipo"_s)->editor))
+        copiarTipo(tipo, cbTipo2);
     if (auto *cargo = qobject_cast<QLineEdit *>(campo(u"cargo"_s)->editor))
         txtCargo2->setText(cargo->text());
     txtCargo2->setReadOnly(zoom);

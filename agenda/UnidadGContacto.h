@@ -54,6 +54,7 @@ private:
     QString mostradoEn(const QString &columna);
     // Keeps the second editors of "Cargo" and "Tipo" as the first ones, and the other way.
     void enlazarCopias();
+    void copiarTipo(QComboBox *desde, QComboBox *hacia);
 
     QLineEdit *txtCargo2 = nullptr;
     QComboBox *cbTipo2 = nullptr;

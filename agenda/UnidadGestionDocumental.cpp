@@ -54,6 +54,16 @@ QTemporaryDir &carpetaSesion()
     return carpeta;
 }
 
+// The list's columns, in order; the stored flag as a tick box.
+const std::vector<ColumnaLista> &columnasDocumentos()
+{
+    static const std::vector<ColumnaLista> columnas {
+            {u"codigo"_s},         {u"nombre"_s}, {u"fechaalta"_s},
+            {u"version"_s},        {u"ruta"_s},   {u"guardarbd"_s, {}, 0, {}, true},
+            {u"caracteristicas"_s}};
+    return columnas;
+}
+
 } // namespace
 
 const QStringList &etiquetasDocumentos()
@@ -186,13 +196,7 @@ TformGestionDocumental::TformGestionDocumental(QWidget *parent)
     rejilla_ = new RejillaDatos(lista);
     rejilla_->setObjectName(u"rejillaDocumentos"_s);
     rejilla_->establecerClaveDiseno(u"Documentos\\Grid"_s);
-    rejilla_->establecerDisenoBase({{u"codigo"_s},
-                                    {u"nombre"_s},
-                                    {u"fechaalta"_s},
-                                    {u"version"_s},
-                                    {u"ruta"_s},
-                                    {u"guardarbd"_s, {}, 0, {}, true},
-                                    {u"caracteristicas"_s}});
+    rejilla_->establecerDisenoBase(columnasDocumentos());
     capasLista->addWidget(rejilla_, 1);
     auto *botonesLista = new QHBoxLayout;
     struct Boton
@@ -298,14 +302,7 @@ void TformGestionDocumental::cargarDocumentos()
     }
     const esquema::Tabla *tabla = esquema::buscarTabla("documento");
     rejilla_->establecerDatos(&documentos_,
-                              tabla ? columnasRejilla(documentos_, *tabla,
-                                                      {{u"codigo"_s},
-                                                       {u"nombre"_s},
-                                                       {u"fechaalta"_s},
-                                                       {u"version"_s},
-                                                       {u"ruta"_s},
-                                                       {u"guardarbd"_s, {}, 0, {}, true},
-                                                       {u"caracteristicas"_s}})
+                              tabla ? columnasRejilla(documentos_, *tabla, columnasDocumentos())
                                     : std::vector<ModeloLista::Columna> {});
     if (primera && ok)
         (void)rejilla_->cargarDiseno();

@@ -33,6 +33,9 @@ public:
     [[nodiscard]] bool leerBinario(const QByteArray &sql, TablaNativa &salida);
 
     const QString &error() const { return error_; }
+    // The connection itself, for a measure that drives the C API directly (a blob bound to a
+    // prepared statement).
+    st_mysql *manejador() const { return mysql_; }
 
 private:
     bool anotarError();

@@ -901,11 +901,6 @@ struct CierraSentenciaC
     void operator()(MYSQL_STMT *s) const { mysql_stmt_close(s); }
 };
 
-struct CierraConexionC
-{
-    void operator()(MYSQL *m) const { mysql_close(m); }
-};
-
 // The document window's three statements on a stored document of 2 MB and on one record's
 // list among all the documents, by the program's layer (bound parameters, as the window runs
 // them) and by the C client. The C client reads with the text protocol and the values written
@@ -913,8 +908,8 @@ struct CierraConexionC
 // content bound as a blob (MYSQL_TYPE_LONG_BLOB), prepared once: the bytes travel as they are,
 // as the program's layer sends them, never escaped into the text. The inserted rows are deleted
 // afterwards. False with `error` set.
-bool medirDocumentos(const ParametrosConexion &parametros, Conexion &conexion, ClienteC &cliente,
-                     int repeticiones, qint64 documentos, QString &error)
+bool medirDocumentos(Conexion &conexion, ClienteC &cliente, int repeticiones, qint64 documentos,
+                     QString &error)
 {
     const auto falloBd = [&](const QString &que) {
         error = que + QStringLiteral(": ") + conexion.ultimoError().texto;
@@ -965,29 +960,8 @@ bool medirDocumentos(const ParametrosConexion &parametros, Conexion &conexion, C
     }
 
     // Inserting a stored document, the program as the document window's "Insertar" does.
-    MYSQL *mysql = mysql_init(nullptr);
-    if (!mysql) {
-        error = QStringLiteral("No hay memoria para la conexión.");
-        return false;
-    }
-    const std::unique_ptr<MYSQL, CierraConexionC> propia(mysql);
-    mysql_options(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-    const QByteArray servidor = parametros.servidor.toUtf8();
-    const QByteArray socket = parametros.socket.toUtf8();
-    const QByteArray usuario = parametros.usuario.toUtf8();
-    const QByteArray contrasena = parametros.contrasena.toUtf8();
-    const QByteArray bd = parametros.baseDatos.toUtf8();
-    const bool porSocket = !socket.isEmpty()
-            && (servidor.isEmpty() || servidor.compare("localhost", Qt::CaseInsensitive) == 0);
-    const char *host
-            = porSocket ? "localhost" : (servidor.isEmpty() ? nullptr : servidor.constData());
-    if (!mysql_real_connect(mysql, host, usuario.constData(), contrasena.constData(),
-                            bd.constData(), parametros.puerto,
-                            porSocket ? socket.constData() : nullptr, 0)) {
-        error = QStringLiteral("El cliente C no ha podido conectar: ")
-                + QString::fromUtf8(mysql_error(mysql));
-        return false;
-    }
+    // On the C client's own connection, through its prepared-statement API.
+    MYSQL *mysql = cliente.manejador();
     const std::unique_ptr<MYSQL_STMT, CierraSentenciaC> sentencia(mysql_stmt_init(mysql));
     static constexpr char sqlInsertarC[]
             = "INSERT INTO documento (documento, fechaalta, version, ruta, caracteristicas, "
@@ -1394,8 +1368,7 @@ int main(int argc, char *argv[])
     if (documentosGenerados)
         avisos() << "Generados " << documentos << " documentos, " << almacenados
                  << " guardados en la base de datos" << Qt::endl;
-    if (!medirDocumentos(opciones.conexion, conexion, cliente, opciones.repeticiones, documentos,
-                         error))
+    if (!medirDocumentos(conexion, cliente, opciones.repeticiones, documentos, error))
         return fracaso(error);
     return 0;
 }
