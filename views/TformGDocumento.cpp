@@ -554,6 +554,10 @@ void TformGDocumento::mostrarTotales(bool guardados)
     const bool hayLineas = panel_ && registro().hayFila() && panel_->cargar(registro().codigo());
     if (!documento_.totales)
         return;
+    // Lines that could not be read (told) say nothing of the amounts: those shown stay, and no
+    // total of 0 goes into the header to be stored with it.
+    if (panel_ && registro().hayFila() && !hayLineas)
+        return;
     // The lines were read as they are stored now, maybe changed by another workstation: so
     // are the header's amounts, which follow them. Taken as read, they are no change of
     // another workstation to ask about when the header is stored.
@@ -573,8 +577,10 @@ void TformGDocumento::mostrarTotales(bool guardados)
     // Summed as the line service sums what it stores: every stored line, also one the grid
     // leaves out.
     TablaResultado importes;
-    if (hayLineas && !servicio_.leerImportes(registro().codigo(), importes))
+    if (hayLineas && !servicio_.leerImportes(registro().codigo(), importes)) {
         mensajes().error(md().bd.ultimoError().texto);
+        return;
+    }
     const TotalesDocumento t
             = ::calcularTotales(importes, documento_.servicio.columnaImporte,
                                 numeroDe(u"porcentajeiva"_s), numeroDe(u"porcentajedescuento"_s));

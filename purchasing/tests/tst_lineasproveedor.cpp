@@ -129,6 +129,7 @@ private Q_SLOTS:
     void importeDeLineaDeAlbaran_data();
     void importeDeLineaDeAlbaran();
     void totalesDeFactura();
+    void totalesSinLineasLeidas();
     void articuloDesconocido_data();
     void articuloDesconocido();
     void numeroDeFactura();
@@ -793,6 +794,36 @@ void TstLineasProveedor::totalesDeFactura()
                    "codigo = :p"_s,
                    {{u"p"_s, factura}}),
              u"16|10|150|24|15|159"_s);
+}
+
+// Lines that cannot be read say nothing of the amounts: the header keeps those it holds, with
+// no change to store.
+void TstLineasProveedor::totalesSinLineasLeidas()
+{
+    TformGDocumento *vista = nullptr;
+    const auto dialogo = documento(tipoDe(u"factura"_s), vista);
+    QVERIFY(vista);
+    const qint64 factura = vista->registro().codigo();
+    QVERIFY(anadirLinea(*vista, 1, 1, 100));
+    QCOMPARE(linea(vista, u"importetotal"_s)->text(), u"116,00 €"_s);
+    VERIFICAR_BD(bd_.conexion().ejecutar(u"RENAME TABLE facturaproveedordetalle TO "
+                                         "facturaproveedordetalle_fuera"_s),
+                 bd_.conexion());
+    vista->refrescarLineas();
+    VERIFICAR_BD(bd_.conexion().ejecutar(u"RENAME TABLE facturaproveedordetalle_fuera TO "
+                                         "facturaproveedordetalle"_s),
+                 bd_.conexion());
+    QCOMPARE(mensajes_->registros().size(), 1);
+    QCOMPARE(mensajes_->registros().first().tipo, MensajesGrabados::Tipo::Error);
+    QCOMPARE(linea(vista, u"importetotal"_s)->text(), u"116,00 €"_s);
+    QCOMPARE(vista->registro().real(u"baseimponible"), 100.0);
+    QVERIFY(!vista->registro().modificado(u"baseimponible"));
+    QVERIFY(!vista->registro().modificado(u"importetotal"));
+    QVERIFY(vista->BAceptarClick());
+    QCOMPARE(texto(u"SELECT CONCAT_WS('|', baseimponible, importetotal) FROM facturaproveedor "
+                   "WHERE codigo = :p"_s,
+                   {{u"p"_s, factura}}),
+             u"100|116"_s);
 }
 
 void TstLineasProveedor::articuloDesconocido_data()
