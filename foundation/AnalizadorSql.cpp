@@ -89,6 +89,15 @@ SentenciaConMarcadores marcarParametros(QStringView sql)
             i = j;
             continue;
         }
+        if (c == u'*' && !r.estrella) {
+            qsizetype antes = i - 1;
+            while (antes >= 0 && sql[antes].isSpace())
+                --antes;
+            qsizetype despues = i + 1;
+            while (despues < n && sql[despues].isSpace())
+                ++despues;
+            r.estrella = antes < 0 || sql[antes] != u'(' || despues >= n || sql[despues] != u')';
+        }
         r.texto += c;
         ++i;
     }

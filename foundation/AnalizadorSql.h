@@ -11,6 +11,9 @@ struct SentenciaConMarcadores
 {
     QString texto; // the statement with every ":name" replaced by "?"
     QStringList nombres; // the parameter names in the order of the placeholders
+    // A "*" outside quotes and comments other than COUNT(*)'s: the result's columns may be
+    // named by the table ("SELECT *", "t.*"), or it multiplies.
+    bool estrella = false;
 };
 
 // Replaces each ":name" (letters, digits, "_") outside quoted literals, quoted identifiers

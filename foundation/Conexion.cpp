@@ -14,6 +14,7 @@
 #include <mysqld_error.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <condition_variable>
 #include <cstring>
@@ -87,6 +88,12 @@ bool sinEfectos(QStringView sql)
 bool esCambioDeFilas(QStringView sql)
 {
     return esPalabra(palabraInicial(sql).first, {u"INSERT", u"UPDATE", u"DELETE", u"REPLACE"});
+}
+
+// A query (SELECT) rather than a SHOW or an EXPLAIN, whose results the server builds anew.
+bool esConsulta(QStringView sql)
+{
+    return esPalabra(palabraInicial(sql).first, {u"SELECT"});
 }
 
 // The bracketing of a transaction, which has nothing to bind and is sent as text.
@@ -404,6 +411,7 @@ public:
         {
             const std::lock_guard bloqueo(mutex_);
             pendientes_.push_back(std::move(trabajo));
+            hayPendientes_.store(true, std::memory_order_release);
         }
         condicion_.notify_one();
     }
@@ -413,6 +421,12 @@ private:
     {
         for (;;) {
             std::function<void()> trabajo;
+            // Statements often come one after another: for a moment the next is looked for
+            // without sleeping.
+            const auto inicio = std::chrono::steady_clock::now();
+            while (!hayPendientes_.load(std::memory_order_acquire)
+                   && std::chrono::steady_clock::now() - inicio < std::chrono::microseconds(300))
+                std::this_thread::yield();
             {
                 std::unique_lock bloqueo(mutex_);
                 condicion_.wait(bloqueo, [this] { return terminar_ || !pendientes_.empty(); });
@@ -420,6 +434,7 @@ private:
                     return;
                 trabajo = std::move(pendientes_.front());
                 pendientes_.pop_front();
+                hayPendientes_.store(!pendientes_.empty(), std::memory_order_release);
             }
             trabajo();
         }
@@ -428,6 +443,7 @@ private:
     std::mutex mutex_;
     std::condition_variable condicion_;
     std::deque<std::function<void()>> pendientes_;
+    std::atomic<bool> hayPendientes_ {false}; // !pendientes_.empty(), readable without the lock
     bool terminar_ = false;
     std::thread hilo_;
 };
@@ -623,6 +639,10 @@ bool Conexion::vigilar(QStringView sql, const std::function<bool()> &trabajo)
     const Reloj::time_point inicio = Reloj::now();
     const Reloj::time_point limite
             = segundos > 0 ? inicio + std::chrono::seconds(segundos) : Reloj::time_point::max();
+    // Most statements answer within a fraction of a millisecond: for that while the thread
+    // only gives way to others, rather than sleeping and being woken when the answer is there.
+    while (!estado->fin.hecha() && Reloj::now() - inicio < std::chrono::microseconds(300))
+        std::this_thread::yield();
     // Most statements answer at once: only a slow one is waited for in the installed way.
     bool hecha = estado->fin.esperarHasta(std::min(limite, inicio + std::chrono::milliseconds(50)));
     if (!hecha)
@@ -755,11 +775,16 @@ bool Conexion::ejecutarInterno(QStringView sql, const Parametros &parametros,
         return consultarTexto(sql, resultado, salida);
     const QByteArray texto = marcada.texto.toUtf8();
 
-    // A row change prepared before runs again as it is. Anything else that changes something
-    // (a table altered, another database used) may change what those name: they are
-    // prepared anew.
-    const bool reutilizable = esCambioDeFilas(sql);
-    if (!reutilizable && !sinEfectos(sql))
+    // A row change prepared before runs again as it is, and so does a query that names its
+    // columns one by one: each run takes the columns' types from the server's answer, and a
+    // table changed to give another number of columns fails the run, which is then prepared
+    // anew. A "*" is left out: the names it gives are those of the first preparing, and a
+    // table whose columns were reordered would put each value under another's name.
+    // Anything else that changes something (a table altered, another database used) may
+    // change what the kept statements name: they are prepared anew.
+    const bool cambio = esCambioDeFilas(sql);
+    const bool reutilizable = cambio || (esConsulta(sql) && !marcada.estrella);
+    if (!cambio && !sinEfectos(sql))
         olvidarPreparadas();
     std::unique_ptr<MYSQL_STMT, CierraSentencia> propia;
     MYSQL_STMT *st = nullptr;
@@ -806,9 +831,9 @@ bool Conexion::ejecutarInterno(QStringView sql, const Parametros &parametros,
             }
             return fallo();
         }
-        // Kept only when it returns no rows: a result's layout could change under it.
-        if (reutilizable && mysql_stmt_field_count(st) == 0) {
-            constexpr size_t maximoPreparadas = 48;
+        // A row change that returns rows (RETURNING) is not kept.
+        if (reutilizable && (!cambio || mysql_stmt_field_count(st) == 0)) {
+            constexpr size_t maximoPreparadas = 64;
             if (preparadas_.size() >= maximoPreparadas) {
                 mysql_stmt_close(preparadas_.back().second);
                 preparadas_.pop_back();
@@ -835,8 +860,15 @@ bool Conexion::ejecutarInterno(QStringView sql, const Parametros &parametros,
     }
     if (numParametros > 0 && mysql_stmt_bind_param(st, valores.binds.data()))
         return fallo();
-    if (mysql_stmt_execute(st))
-        return fallo();
+    if (mysql_stmt_execute(st)) {
+        const unsigned int numero = mysql_stmt_errno(st);
+        fallo();
+        // A kept query whose table now gives another number of columns: nothing was read,
+        // and it runs once more, prepared anew.
+        if (yaPreparada && (numero == CR_NEW_STMT_METADATA || numero == ER_NEED_REPREPARE))
+            return ejecutarInterno(sql, parametros, resultado, salida);
+        return false;
+    }
 
     std::unique_ptr<MYSQL_RES, LiberaResultado> meta(mysql_stmt_result_metadata(st));
     if (!meta) {

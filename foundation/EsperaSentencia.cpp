@@ -8,6 +8,7 @@ void FinSentencia::senalar()
     {
         const std::lock_guard bloqueo(mutex_);
         hecha_ = true;
+        hechaVista_.store(true, std::memory_order_release);
         aviso = std::move(aviso_);
         aviso_ = nullptr;
         // Told while still holding the lock: alTerminar() cannot withdraw it half way.
@@ -15,12 +16,6 @@ void FinSentencia::senalar()
             aviso();
     }
     condicion_.notify_all();
-}
-
-bool FinSentencia::hecha() const
-{
-    const std::lock_guard bloqueo(mutex_);
-    return hecha_;
 }
 
 bool FinSentencia::esperarHasta(Reloj::time_point limite)

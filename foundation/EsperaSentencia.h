@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -14,7 +15,7 @@ public:
 
     // Marks the statement as ended and wakes whoever waits (called on the connection's thread).
     void senalar();
-    bool hecha() const;
+    bool hecha() const { return hechaVista_.load(std::memory_order_acquire); }
     // Waits until the statement ends or `limite` passes; true when it ended.
     bool esperarHasta(Reloj::time_point limite);
     // `aviso` is called once when the statement ends, on the connection's thread, or at once
@@ -27,6 +28,7 @@ private:
     std::condition_variable condicion_;
     std::function<void()> aviso_;
     bool hecha_ = false;
+    std::atomic<bool> hechaVista_ {false}; // hecha_, readable without the lock
 };
 
 // How the thread that issued a statement spends the time the statement takes once it has gone

@@ -20,28 +20,41 @@ void TstAnalizadorSql::marcarParametros_data()
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("esperado");
     QTest::addColumn<QStringList>("nombres");
+    QTest::addColumn<bool>("estrella"); // the columns may be named by the table
 
     QTest::newRow("simple") << u"SELECT * FROM t WHERE codigo = :pCodigo"_qs
-                            << u"SELECT * FROM t WHERE codigo = ?"_qs
-                            << QStringList {u"pCodigo"_qs};
+                            << u"SELECT * FROM t WHERE codigo = ?"_qs << QStringList {u"pCodigo"_qs}
+                            << true;
     QTest::newRow("repetido") << u"UPDATE t SET a = :p1 WHERE b = :p2 OR c = :p1"_qs
                               << u"UPDATE t SET a = ? WHERE b = ? OR c = ?"_qs
-                              << QStringList {u"p1"_qs, u"p2"_qs, u"p1"_qs};
+                              << QStringList {u"p1"_qs, u"p2"_qs, u"p1"_qs} << false;
     QTest::newRow("literal con dos puntos")
-            << u"SELECT '12:30', :pHora"_qs << u"SELECT '12:30', ?"_qs << QStringList {u"pHora"_qs};
+            << u"SELECT '12:30', :pHora"_qs << u"SELECT '12:30', ?"_qs << QStringList {u"pHora"_qs}
+            << false;
     QTest::newRow("comilla doblada") << u"SELECT 'it''s :no', :si"_qs << u"SELECT 'it''s :no', ?"_qs
-                                     << QStringList {u"si"_qs};
+                                     << QStringList {u"si"_qs} << false;
     QTest::newRow("escape") << u"SELECT 'a\\' :no', :si"_qs << u"SELECT 'a\\' :no', ?"_qs
-                            << QStringList {u"si"_qs};
+                            << QStringList {u"si"_qs} << false;
     QTest::newRow("comillas dobles e identificador")
             << u"SELECT \":no\", `a:b` FROM t WHERE x=:x"_qs
-            << u"SELECT \":no\", `a:b` FROM t WHERE x=?"_qs << QStringList {u"x"_qs};
+            << u"SELECT \":no\", `a:b` FROM t WHERE x=?"_qs << QStringList {u"x"_qs} << false;
     QTest::newRow("comentarios") << u"SELECT 1 -- :no\n, :a /* :no */ # :no\n"_qs
                                  << u"SELECT 1 -- :no\n, ? /* :no */ # :no\n"_qs
-                                 << QStringList {u"a"_qs};
-    QTest::newRow("asignacion") << u"SELECT @a := 1"_qs << u"SELECT @a := 1"_qs << QStringList {};
+                                 << QStringList {u"a"_qs} << false;
+    QTest::newRow("asignacion") << u"SELECT @a := 1"_qs << u"SELECT @a := 1"_qs << QStringList {}
+                                << false;
     QTest::newRow("pegado") << u"VALUES(:pA,:pB)"_qs << u"VALUES(?,?)"_qs
-                            << QStringList {u"pA"_qs, u"pB"_qs};
+                            << QStringList {u"pA"_qs, u"pB"_qs} << false;
+    QTest::newRow("estrella de una tabla")
+            << u"SELECT f.*, t.nombre FROM f JOIN t"_qs << u"SELECT f.*, t.nombre FROM f JOIN t"_qs
+            << QStringList {} << true;
+    QTest::newRow("contar") << u"SELECT COUNT( * ), COUNT(*) FROM t"_qs
+                            << u"SELECT COUNT( * ), COUNT(*) FROM t"_qs << QStringList {} << false;
+    QTest::newRow("producto") << u"SELECT cantidad*precio FROM t"_qs
+                              << u"SELECT cantidad*precio FROM t"_qs << QStringList {} << true;
+    QTest::newRow("estrella en literal y comentario")
+            << u"SELECT '*', `*` /* * */ FROM t"_qs << u"SELECT '*', `*` /* * */ FROM t"_qs
+            << QStringList {} << false;
 }
 
 void TstAnalizadorSql::marcarParametros()
@@ -49,9 +62,11 @@ void TstAnalizadorSql::marcarParametros()
     QFETCH(QString, sql);
     QFETCH(QString, esperado);
     QFETCH(QStringList, nombres);
+    QFETCH(bool, estrella);
     const auto r = AnalizadorSql::marcarParametros(sql);
     QCOMPARE(r.texto, esperado);
     QCOMPARE(r.nombres, nombres);
+    QCOMPARE(r.estrella, estrella);
 }
 
 void TstAnalizadorSql::dividirScript_data()

@@ -30,6 +30,8 @@ private Q_SLOTS:
     void conexionPerdidaSeRecupera();
     void cambioPreparadoSeRepite_data();
     void cambioPreparadoSeRepite();
+    void consultaRepetidaSigueLaTabla_data();
+    void consultaRepetidaSigueLaTabla();
     void transaccionPerdidaNoSigueSinElla_data();
     void transaccionPerdidaNoSigueSinElla();
     void sentenciaNoPreparable();
@@ -341,6 +343,93 @@ void TstConexion::cambioPreparadoSeRepite()
         // not kept.
         VERIFICAR_BD(otra.ejecutar(u"ALTER TABLE p ADD COLUMN v varchar(20)"), otra);
         VERIFICAR_BD(c.ejecutar(insercion, {{u"pE"_s, 3}, {u"pV"_s, u"tres"_s}}), c);
+    }
+    VERIFICAR_BD(c.ejecutar(u"DROP TABLE p"), c);
+}
+
+void TstConexion::consultaRepetidaSigueLaTabla_data()
+{
+    // A query run twice, with the table changed in between (mostly by another workstation):
+    // the second run must read what the table holds then, each value under its own column.
+    QTest::addColumn<QString>("consulta");
+    QTest::addColumn<QString>("entre");
+    QTest::addColumn<bool>("enOtra");
+    QTest::addColumn<QString>("columnaV"); // the value read under "v", or "error"
+    QTest::addColumn<TipoDato>("tipoE");
+    const QString columnas = u"SELECT e, v FROM p WHERE codigo = :pCodigo"_s;
+    const QString estrella = u"SELECT * FROM p WHERE codigo = :pCodigo"_s;
+    QTest::newRow("nada") << columnas << QString() << false << u"uno"_s << TipoDato::Entero;
+    QTest::newRow("conexión cortada")
+            << columnas << u"KILL"_s << true << u"uno"_s << TipoDato::Entero;
+    QTest::newRow("tipo cambiado") << columnas << u"ALTER TABLE p MODIFY e varchar(10)"_s << true
+                                   << u"uno"_s << TipoDato::Texto;
+    QTest::newRow("decimal") << columnas << u"ALTER TABLE p MODIFY e decimal(10,2)"_s << true
+                             << u"uno"_s << TipoDato::Real;
+    QTest::newRow("columna añadida") << estrella << u"ALTER TABLE p ADD COLUMN w int FIRST"_s
+                                     << true << u"uno"_s << TipoDato::Entero;
+    QTest::newRow("columnas reordenadas, una a una")
+            << columnas << u"ALTER TABLE p MODIFY v varchar(20) AFTER codigo"_s << true << u"uno"_s
+            << TipoDato::Entero;
+    QTest::newRow("columnas reordenadas, con estrella")
+            << estrella << u"ALTER TABLE p MODIFY v varchar(20) AFTER codigo"_s << true << u"uno"_s
+            << TipoDato::Entero;
+    QTest::newRow("columna quitada") << columnas << u"ALTER TABLE p DROP COLUMN v"_s << true
+                                     << u"error"_s << TipoDato::Entero;
+    QTest::newRow("tabla rehecha en esta conexión")
+            << columnas
+            << u"DROP TABLE p; CREATE TABLE p (codigo bigint NOT NULL PRIMARY KEY, v "
+               "varchar(20), e varchar(5)); INSERT INTO p VALUES (1, 'uno', '7')"_s
+            << false << u"uno"_s << TipoDato::Texto;
+}
+
+void TstConexion::consultaRepetidaSigueLaTabla()
+{
+    QFETCH(QString, consulta);
+    QFETCH(QString, entre);
+    QFETCH(bool, enOtra);
+    QFETCH(QString, columnaV);
+    QFETCH(TipoDato, tipoE);
+    Conexion &c = bd_.conexion();
+    Conexion otra;
+    VERIFICAR_BD(otra.conectar(bd_.parametros()), otra);
+    VERIFICAR_BD(c.ejecutar(u"DROP TABLE IF EXISTS p"), c);
+    VERIFICAR_BD(c.ejecutar(u"CREATE TABLE p (codigo bigint NOT NULL PRIMARY KEY, e bigint, "
+                            "v varchar(20))"),
+                 c);
+    VERIFICAR_BD(c.ejecutar(u"INSERT INTO p VALUES (1, 7, 'uno')"), c);
+    const Parametros p {{u"pCodigo"_s, 1}};
+    TablaResultado r;
+    VERIFICAR_BD(c.consultar(consulta, p, r), c);
+    QCOMPARE(r.texto(0, u"v"), u"uno"_s);
+
+    if (entre == u"KILL"_s) {
+        VERIFICAR_BD(otra.ejecutar(u"KILL CONNECTION " + QString::number(idConexion(c))), otra);
+    } else {
+        for (const QString &sql : entre.split(u"; "_s, Qt::SkipEmptyParts)) {
+            Conexion &donde = enOtra ? otra : c;
+            VERIFICAR_BD(donde.ejecutar(sql), donde);
+        }
+    }
+    for (int vez = 0; vez < 2; ++vez) {
+        const bool leida = c.consultar(consulta, p, r);
+        if (columnaV == u"error"_s) {
+            QVERIFY(!leida);
+            QVERIFY2(c.ultimoError().texto.contains(u"'v'"_s), qPrintable(c.ultimoError().texto));
+            continue;
+        }
+        VERIFICAR_BD(leida, c);
+        QCOMPARE(r.filas(), 1);
+        QCOMPARE(r.texto(0, u"v"), columnaV);
+        const int e = r.indice(u"e");
+        QVERIFY(e >= 0);
+        QCOMPARE(r.columna(e).tipo(), tipoE);
+        QCOMPARE(r.valor(0, u"e").toDouble(), 7.0);
+    }
+    if (columnaV == u"error"_s) {
+        // Once the table holds the column again, the query runs: the failed one was not kept.
+        VERIFICAR_BD(otra.ejecutar(u"ALTER TABLE p ADD COLUMN v varchar(20) DEFAULT 'otra'"), otra);
+        VERIFICAR_BD(c.consultar(consulta, p, r), c);
+        QCOMPARE(r.texto(0, u"v"), u"otra"_s);
     }
     VERIFICAR_BD(c.ejecutar(u"DROP TABLE p"), c);
 }
