@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QIcon>
+#include <QStyle>
 
 using namespace Qt::StringLiterals;
 
@@ -18,7 +19,10 @@ namespace {
 // "Outlook": the contacts of an address book, read from its vCard files into text lines.
 void anadirImportarContactos(TformLista &lista)
 {
-    auto *accion = new QAction(QIcon::fromTheme(u"x-office-address-book"_s), u"Outlook"_s, &lista);
+    // Without the desktop's icon the button would show only its caption among the others.
+    const QIcon icono = QIcon::fromTheme(u"x-office-address-book"_s,
+                                         lista.style()->standardIcon(QStyle::SP_DialogOpenButton));
+    auto *accion = new QAction(icono, u"Outlook"_s, &lista);
     accion->setObjectName(u"actImportarOutlook"_s);
     accion->setToolTip(u"Importar contactos de Microsoft Outlook"_s);
     accion->setStatusTip(accion->toolTip());
