@@ -263,6 +263,12 @@ Tmd::Tmd()
         if (r.real(u"precio") != 0)
             r.asignar(u"importe", r.real(u"unidades") * r.real(u"precio"));
     };
+    // A new task belongs to the project from the start: its changes lock that project.
+    auto delProyecto = [](Registro &r) {
+        r.asignar(u"codigoproyecto", r.codigoPadre());
+    };
+    tProyectoDetalleR.alIniciarFila = delProyecto;
+    tProyectoDetalleN.alIniciarFila = delProyecto;
     tProyectoDetalleR.antesDeGuardar = [](Registro &r) {
         r.asignar(u"realizada", QStringLiteral("S"));
         r.asignar(u"codigoproyecto", r.codigoPadre());

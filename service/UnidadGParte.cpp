@@ -12,7 +12,6 @@
 #include "RegistroEdicion.h"
 #include "ReglasParte.h"
 #include "RejillaDatos.h"
-#include "TransaccionBD.h"
 #include "UnidadModuloDatos.h"
 #include "VentanaOcupada.h"
 #include "VistaPreviaInforme.h"
@@ -402,14 +401,6 @@ void TformGParte::trasValidar()
     tablaTarea()->rejilla()->vista()->setFocus();
 }
 
-bool TformGParte::antesDeGuardar()
-{
-    // A stored header with nothing changed: "&Aceptar" still stores the pending lines.
-    if (registro().estado() == Registro::Estado::Navegar)
-        return guardarTodo();
-    return true;
-}
-
 bool TformGParte::guardarRegistro()
 {
     return guardarTodo();
@@ -417,40 +408,16 @@ bool TformGParte::guardarRegistro()
 
 bool TformGParte::guardarTodo(bool numerar)
 {
-    EdicionLineas *tareas = tablaTarea()->edicion();
-    EdicionLineas *material = tablaMaterial()->edicion();
-    if (!tareas->confirmarCelda() || !material->confirmarCelda())
-        return false;
-    const bool cabecera = registro().estado() != Registro::Estado::Navegar;
     numeroSorteado_ = false;
-    if (cabecera && numerar && !prepararCabecera())
+    if (!guardarConLineas(numerar))
         return false;
-    // The counter's draw stays outside: a draw inside would keep its row locked.
-    const Registro::Copia antesCabecera = registro().copia();
-    const Registro::Copia antesTareas = tareas->registro().copia();
-    const Registro::Copia antesMaterial = material->registro().copia();
-    TransaccionBD transaccion(md().bd);
-    bool guardado = transaccion.abierta();
-    if (!guardado)
-        mensajes().error(transaccion.error().texto);
-    guardado = guardado && tareas->guardarEnTransaccion() && material->guardarEnTransaccion()
-            && (!cabecera || registro().post());
-    if (guardado && !transaccion.confirmar()) {
-        mensajes().error(transaccion.error().texto);
-        guardado = false;
-    }
-    if (guardado) {
-        numeroSorteado_ = false;
-        return true;
-    }
-    transaccion.deshacer();
-    registro().restaurar(antesCabecera);
-    tareas->restaurar(antesTareas);
-    material->restaurar(antesMaterial);
+    numeroSorteado_ = false;
+    return true;
+}
+
+void TformGParte::guardadoRechazado()
+{
     olvidarNumeroSorteado();
-    if (Campo *f = campo(u"fecha"_s))
-        enfocar(f->editor);
-    return false;
 }
 
 bool TformGParte::imprimir(TipoInformeParte tipo, bool directo)

@@ -65,13 +65,14 @@ protected:
     bool comprobarCabecera() override;
     bool prepararCabecera() override;
     void trasValidar() override;
-    bool antesDeGuardar() override;
     bool guardarRegistro() override;
+    void guardadoRechazado() override;
     bool eventFilter(QObject *objeto, QEvent *evento) override;
 
 private:
     // The pending lines and the header (when it is being inserted or edited) in one
-    // transaction; on any refusal everything is as it was, told, focus on "Fecha".
+    // transaction, numbered when it has no number; on any refusal everything is as it was,
+    // told, focus on "Fecha".
     bool guardarTodo(bool numerar = true);
     // Forgets a number this window drew when the header that took it was refused.
     void olvidarNumeroSorteado();

@@ -54,9 +54,12 @@ public:
             return DelegadoRejilla::createEditor(parent, opcion, index);
         const QString columna = edicion_->nombreColumna(index.column());
         const esquema::Columna *d = descriptor(columna);
-        // A cell holds one line of text, whatever the column's length.
-        const TipoEditor tipo = d && d->tipo == esquema::Tipo::TextoLargo ? TipoEditor::Texto
-                                                                          : TipoEditor::Automatico;
+        // A cell holds one line of text, whatever the column's length, unless the grid types
+        // its long texts on several lines.
+        TipoEditor tipo = TipoEditor::Automatico;
+        if (d && d->tipo == esquema::Tipo::TextoLargo)
+            tipo = edicion_->definicion().textosEnVariasLineas ? TipoEditor::Multilinea
+                                                               : TipoEditor::Texto;
         std::unique_ptr<EditorCampo> editor = EditorCampo::crear(tipo, d, {}, parent);
         if (d && d->tipo == esquema::Tipo::Real)
             editor->establecerPuntoDecimal(true);
@@ -82,6 +85,18 @@ public:
                          [this, w] { editores_.erase(static_cast<const QObject *>(w)); });
         editores_[w] = std::move(editor);
         return w;
+    }
+
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &opcion,
+                              const QModelIndex &index) const override
+    {
+        DelegadoRejilla::updateEditorGeometry(editor, opcion, index);
+        // A text typed on several lines gets room for a few of them, over the rows below.
+        if (EditorCampo *e = de(editor); e && e->tipo() == TipoEditor::Multilinea) {
+            QRect r = editor->geometry();
+            r.setHeight(std::max(r.height(), editor->fontMetrics().lineSpacing() * 4 + 8));
+            editor->setGeometry(r);
+        }
     }
 
     void setEditorData(QWidget *editor, const QModelIndex &index) const override

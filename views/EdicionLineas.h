@@ -37,6 +37,9 @@ struct DefinicionEdicionLineas
     const DatasetTabla *dataset = nullptr; // the lines' table dataset: the edited row's buffer
     DefinicionLineas servicio; // each stored or deleted line is one change of the line service
     std::vector<BotonColumnaLinea> botones;
+    // Long texts (memos) typed on several lines in their cell, Enter starting a new line;
+    // otherwise a cell holds one line.
+    bool textosEnVariasLineas = false;
 };
 
 // The in-place editing of a line grid (PanelLineas): a record buffer over the row being edited

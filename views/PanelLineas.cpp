@@ -109,7 +109,9 @@ bool PanelLineas::cargar(qint64 codigoDocumento)
     const VentanaOcupada ocupada(this);
     const int fila = rejilla_->filaActual();
     TablaResultado nuevas;
-    const bool ok = conexion_.consultar(definicion_.sql, {{u"pCodigo"_s, codigoDocumento}}, nuevas);
+    Parametros parametros = definicion_.parametros;
+    parametros.poner(u"pCodigo"_s, codigoDocumento);
+    const bool ok = conexion_.consultar(definicion_.sql, parametros, nuevas);
     rejilla_->soltarDatos();
     lineas_ = std::move(nuevas);
     if (!ok) {

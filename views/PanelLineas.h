@@ -2,6 +2,7 @@
 
 #include "DefinicionLista.h"
 #include "EdicionLineas.h"
+#include "Parametros.h"
 #include "TablaResultado.h"
 
 #include <QWidget>
@@ -27,6 +28,8 @@ struct DefinicionPanelLineas
     std::vector<SumarioLista> sumario = {}; // the footer's totals
     // Lines edited in the grid itself, with the navigator in place of the line actions.
     std::optional<DefinicionEdicionLineas> enLinea = std::nullopt;
+    // Bound with pCodigo when the lines are read (the part of a document's lines a grid shows).
+    Parametros parametros = {};
 };
 
 // The line grid of a document window (invoices, delivery notes, work orders, projects): the

@@ -77,7 +77,24 @@ TformGDocumento::TformGDocumento(const DatasetTabla &dataset,
         connect(panel_, &PanelLineas::eliminar, this, &TformGDocumento::eliminarLinea);
         connect(panel_, &PanelLineas::refrescar, this, &TformGDocumento::refrescarLineas);
     }
+    QHBoxLayout *grupos = nullptr;
+    if (documento_.lineasEnGrupos) {
+        grupos = new QHBoxLayout;
+        contenido()->addLayout(grupos, 1);
+    }
     for (const LineasEnPestana &l : documento_.lineasEnPestanas) {
+        if (grupos) {
+            auto *grupo = new QGroupBox(l.pestana, this);
+            grupo->setObjectName(u"grupoLineas"_s + QString::number(paneles_.size() + 1));
+            auto *capas = new QVBoxLayout(grupo);
+            auto *panel = new PanelLineas(l.lineas, md().bd, grupo);
+            panel->setObjectName(u"panelLineas"_s + QString::number(paneles_.size() + 1));
+            panel->setMinimumSize(420, 220);
+            capas->addWidget(panel);
+            grupos->addWidget(grupo, 1);
+            paneles_.push_back(panel);
+            continue;
+        }
         auto *pagina = new QWidget(this);
         pagina->setObjectName(u"pagina_"_s + l.lineas.tablaEsquema);
         auto *capas = new QVBoxLayout(pagina);
@@ -173,7 +190,8 @@ void TformGDocumento::ajustarVentana()
 void TformGDocumento::registroMostrado()
 {
     const bool zoom = modo() == Modo::Zoom;
-    bValidar->setVisible(!zoom && (!documento_.validarSoloNuevo || modo() == Modo::Nuevo));
+    bValidar->setVisible(documento_.botonValidar && !zoom
+                         && (!documento_.validarSoloNuevo || modo() == Modo::Nuevo));
     if (Campo *t = campo(documento_.columnaTercero); t && t->nombre)
         t->nombre->setEnabled(!zoom);
     if (modo() == Modo::Nuevo) {
@@ -274,10 +292,63 @@ void TformGDocumento::crearAutomaticamente()
 
 bool TformGDocumento::antesDeGuardar()
 {
-    if (documento_.mensajeSinNumero.isEmpty() || !registro().texto(u"numero").trimmed().isEmpty())
+    if (!documento_.mensajeSinNumero.isEmpty() && registro().texto(u"numero").trimmed().isEmpty()) {
+        mensajes().error(documento_.mensajeSinNumero);
+        BCancelarClick();
+        return false;
+    }
+    // A stored header with nothing changed: "&Aceptar" still stores the pending rows.
+    if (registro().estado() == Registro::Estado::Navegar && !paneles_.empty())
+        return guardarConLineas();
+    return true;
+}
+
+bool TformGDocumento::guardarRegistro()
+{
+    return paneles_.empty() ? TformGSimple::guardarRegistro() : guardarConLineas();
+}
+
+bool TformGDocumento::guardarConLineas(bool preparar)
+{
+    std::vector<EdicionLineas *> ediciones;
+    for (PanelLineas *p : paneles_) {
+        if (EdicionLineas *e = p->edicion()) {
+            if (!e->confirmarCelda())
+                return false;
+            ediciones.push_back(e);
+        }
+    }
+    const bool cabecera = registro().estado() != Registro::Estado::Navegar;
+    // A number drawn from a counter stays outside: a draw inside would keep its row locked.
+    if (cabecera && preparar && !prepararCabecera())
+        return false;
+    const Registro::Copia antesCabecera = registro().copia();
+    std::vector<Registro::Copia> antesLineas;
+    for (EdicionLineas *e : ediciones)
+        antesLineas.push_back(e->registro().copia());
+    TransaccionBD transaccion(md().bd);
+    bool guardado = transaccion.abierta();
+    if (!guardado)
+        mensajes().error(transaccion.error().texto);
+    for (EdicionLineas *e : ediciones)
+        guardado = guardado && e->guardarEnTransaccion();
+    guardado = guardado && (!cabecera || registro().post());
+    if (guardado && !transaccion.confirmar()) {
+        mensajes().error(transaccion.error().texto);
+        guardado = false;
+    }
+    if (guardado)
         return true;
-    mensajes().error(documento_.mensajeSinNumero);
-    BCancelarClick();
+    transaccion.deshacer();
+    registro().restaurar(antesCabecera);
+    for (size_t i = 0; i < ediciones.size(); ++i)
+        ediciones[i]->restaurar(std::move(antesLineas[i]));
+    guardadoRechazado();
+    const QString foco = !documento_.campoFallo.isEmpty() ? documento_.campoFallo
+            : !documento_.columnaFecha.isEmpty()          ? documento_.columnaFecha
+                                                          : documento_.columnaTercero;
+    if (Campo *f = campo(foco))
+        enfocar(f->editor);
     return false;
 }
 
@@ -307,7 +378,9 @@ void TformGDocumento::habilitarLineas()
     if (panel_)
         panel_->habilitar(cambiar, cambiar, cambiar, validada_ || zoom);
     for (PanelLineas *p : paneles_) {
-        if (pestanas()) {
+        if (documento_.lineasEnGrupos)
+            p->parentWidget()->setEnabled(validada_ || zoom);
+        else if (pestanas()) {
             if (const int i = pestanas()->indexOf(p->parentWidget()); i >= 0)
                 pestanas()->setTabEnabled(i, validada_ || zoom);
         }

@@ -11,10 +11,11 @@ class QLineEdit;
 class QPushButton;
 class QToolButton;
 
-// Lines edited in the grid itself on a tab page of the window (work orders).
+// Lines edited in the grid itself on a tab page of the window (work orders), or in a group box
+// beside the others (projects).
 struct LineasEnPestana
 {
-    QString pestana; // the page's caption: "Tareas realizadas"
+    QString pestana; // the page's or the group's caption: "Tareas realizadas"
     DefinicionPanelLineas lineas; // with `enLinea`
 };
 
@@ -60,6 +61,11 @@ struct DefinicionDocumento
     QString ventana = {};
     // "Impresora por defecto:" and the printer's name in the bottom bar.
     bool impresora = false;
+    // The validate button; without it the header is stored by "&Aceptar" (or the kind's own
+    // buttons) and the lines open when a stored document is opened.
+    bool botonValidar = true;
+    // The grids edited in place side by side, each in a group box, rather than on tab pages.
+    bool lineasEnGrupos = false;
 };
 
 // The window of a document with lines (customer and supplier invoices, delivery notes): the
@@ -123,8 +129,17 @@ protected:
     void registroMostrado() override;
     // The kind's defaults, then the default third party and, with totals, amounts of 0.
     void valoresIniciales() override;
-    // "&Aceptar" with an empty number, when the kind requires one.
+    // "&Aceptar" with an empty number, when the kind requires one; with a stored header
+    // unchanged, the pending rows of the grids edited in place.
     bool antesDeGuardar() override;
+    // With grids edited in place, their pending rows and the header together.
+    bool guardarRegistro() override;
+    // The pending rows of the grids edited in place and the header (when it is being inserted
+    // or edited) in one transaction; `preparar` runs prepararCabecera() first on a header to be
+    // stored. On any refusal everything is as it was, told, focus on the failure field.
+    bool guardarConLineas(bool preparar = true);
+    // guardarConLineas() was refused after prepararCabecera() ran: what it took is given back.
+    virtual void guardadoRechazado() { }
     void showEvent(QShowEvent *evento) override;
     // What a field of the header shows now (not yet in the record).
     QVariant mostrado(const QString &columna);

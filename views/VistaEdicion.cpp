@@ -354,11 +354,7 @@ void TformGBase::FormCreate()
             break;
         }
         if (modo_ == Modo::Modificar) {
-            registro_->edit();
-            if (auditoria_ && tiene("codusuariom")) {
-                registro_->asignar(u"codusuariom", usuario);
-                registro_->asignar(u"fecham", apertura_);
-            }
+            editarConAuditoria(apertura_);
         } else {
             bAceptar->hide();
         }
@@ -581,6 +577,15 @@ void TformGBase::ponerEnCampo(const QString &columna, const QVariant &valor)
     if (Campo *c = campo(columna)) {
         c->control->poner(valor);
         c->control->alSalir();
+    }
+}
+
+void TformGBase::editarConAuditoria(const QDateTime &momento)
+{
+    registro_->edit();
+    if (auditoria_ && esquema::buscarColumna(registro_->dataset().tabla(), "codusuariom")) {
+        registro_->asignar(u"codusuariom", datosSesion().codigoUsuario);
+        registro_->asignar(u"fecham", momento);
     }
 }
 

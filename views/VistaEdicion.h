@@ -223,6 +223,9 @@ protected:
     // After the row is stored: true closes the view; false keeps it open (the kind has, say,
     // started another new row with empezarNuevo()).
     virtual bool trasGuardar() { return true; }
+    // Puts the stored row into edit, stamped as changed at `momento` by the session's user
+    // (as opening in mode "modificar" does, or a store that keeps the view open).
+    void editarConAuditoria(const QDateTime &momento);
     // Starts a new row in this same view, as if it had just opened in mode "nuevo": defaults,
     // titles, buttons and the first field's focus.
     void empezarNuevo();
