@@ -720,6 +720,44 @@ bool GeneradorDatos::asegurarContactos(qint64 contactos, bool *rellenada)
     return true;
 }
 
+bool GeneradorDatos::asegurarProyecto(bool *rellenada)
+{
+    if (rellenada)
+        *rellenada = false;
+    TablaResultado hay;
+    if (!conexion_.consultar(u"SELECT COUNT(*), SUM(realizada = 'S') FROM proyectodetalle WHERE "
+                             u"codigoproyecto = :pCodigo"_s,
+                             {{u"pCodigo"_s, proyectoGrande}}, hay))
+        return fallo(QStringLiteral("No se han podido contar las tareas del proyecto"));
+    if (hay.valor(0, hay.columna(0).nombre()).toLongLong() == tareasProyectoGrande
+        && hay.valor(0, hay.columna(1).nombre()).toLongLong() == tareasProyectoGrande / 2)
+        return true;
+    for (const char *tabla : {"proyecto", "proyectodetalle"}) {
+        if (!conexion_.ejecutar(u"TRUNCATE TABLE "_s + QLatin1String(tabla)))
+            return fallo(QStringLiteral("No se ha podido vaciar ") + QLatin1String(tabla));
+    }
+    if (!conexion_.ejecutar(u"INSERT INTO proyecto (codigo, nombre, codigocliente, fecha, "
+                            u"observacion) VALUES (:pCodigo, 'Proyecto de la medida', 1, "
+                            u"'2026-01-01', 'Generado')"_s,
+                            {{u"pCodigo"_s, proyectoGrande}}))
+        return fallo(QStringLiteral("No se ha podido generar el proyecto"));
+    if (!conexion_.ejecutar(
+                u"INSERT INTO proyectodetalle (codigoproyecto, realizada, fechaalta, tarea, "
+                u"fecharesolucion, observacion) SELECT :pCodigo, IF(seq % 2 = 0, 'S', 'N'), "
+                u"DATE '2026-01-01' + INTERVAL (seq % 300) DAY, CONCAT('Tarea número ', seq, "
+                u"IF(seq % 5 = 0, '\ncon una segunda línea de detalle', '')), IF(seq % 2 = 0, "
+                u"NULL, DATE '2026-02-01' + INTERVAL (seq % 300) DAY), CONCAT('Observación ', "
+                u"seq) FROM seq_1_to_"_s
+                        + QString::number(tareasProyectoGrande),
+                {{u"pCodigo"_s, proyectoGrande}}))
+        return fallo(QStringLiteral("No se han podido generar las tareas del proyecto"));
+    if (!conexion_.ejecutar(u"ANALYZE TABLE proyecto, proyectodetalle"_s))
+        return fallo(QStringLiteral("No se han podido analizar las tablas"));
+    if (rellenada)
+        *rellenada = true;
+    return true;
+}
+
 qint64 GeneradorDatos::registrosDocumentos(qint64 documentos)
 {
     return std::max<qint64>(1, documentos / 20);

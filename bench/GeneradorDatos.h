@@ -100,6 +100,13 @@ public:
     static constexpr const char16_t *ventanaDocumentos = u"Facturas a clientes";
     static constexpr qint64 documentoAlmacenado = 1;
 
+    // Projects: the project proyectoGrande with tareasProyectoGrande tasks, half to do and half
+    // done, every fifth one's text on two lines; call after asegurarFilas() (its customer).
+    // `*rellenada` tells whether it was generated.
+    [[nodiscard]] bool asegurarProyecto(bool *rellenada = nullptr);
+    static constexpr qint64 proyectoGrande = 1;
+    static constexpr qint64 tareasProyectoGrande = 5000;
+
     // Message for the user after a failure.
     const QString &error() const { return error_; }
 

@@ -82,7 +82,8 @@ QString OpcionesBanco::textoAyuda()
             "entre "
             "20000 documentos, la lectura de uno de 2 MB guardado en la\nbase de datos, la "
             "inserción de otro como la hace la ventana de documentos y la lista de\nlos "
-            "documentos de un registro. Cada cifra sale en una línea «nombre: "
+            "documentos de un registro; y un proyecto de 5000 tareas abierto en sus dos "
+            "rejillas. Cada cifra sale en una línea «nombre: "
             "valor» "
             "(mediana de las repeticiones); los avisos van a la salida de errores.\n\n"
             "Opciones:\n");

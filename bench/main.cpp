@@ -27,6 +27,7 @@
 #include "UnidadGFactura.h"
 #include "UnidadGFacturaProveedor.h"
 #include "UnidadGParte.h"
+#include "UnidadGProyecto.h"
 #include "UnidadModuloDatos.h"
 #include "UnidadProcedimientos.h"
 
@@ -403,6 +404,67 @@ bool medirPartes(Conexion &conexion, ClienteC &cliente, int repeticiones, qint64
     cifra("rejillas_parte_2x2000_ms", lineas, 2);
     cifra("rejillas_parte_cliente_c_ms", lineasCliente, 2);
     cifra("relacion_rejillas_parte_cliente_c", lineasCliente > 0 ? lineas / lineasCliente : 0, 2);
+    return true;
+}
+
+// A project of 5,000 tasks opened into its two grids as its window reads them (the tasks to do
+// and those done, each with its letter bound), next to the C client reading the same rows.
+bool medirProyecto(ClienteC &cliente, int repeticiones, QString &error)
+{
+    const DefinicionDocumento documento = TformGProyecto::definicionDocumento();
+    std::vector<std::unique_ptr<PanelLineas>> rejillas;
+    std::vector<QByteArray> lineasC;
+    for (const LineasEnPestana &l : documento.lineasEnPestanas) {
+        rejillas.push_back(std::make_unique<PanelLineas>(l.lineas, md().bd));
+        const QVariant *letra = l.lineas.parametros.buscar(u"pRealizada");
+        if (!letra) {
+            error = QStringLiteral("Las tareas del proyecto no llevan su letra");
+            return false;
+        }
+        lineasC.push_back(
+                QString(l.lineas.sql)
+                        .replace(QStringLiteral(":pCodigo"),
+                                 QString::number(GeneradorDatos::proyectoGrande))
+                        .replace(QStringLiteral(":pRealizada"), u"'"_s + letra->toString() + u"'"_s)
+                        .toUtf8());
+        // The grids read the user's layout once, when they first have lines.
+        if (!rejillas.back()->cargar(GeneradorDatos::proyectoGrande)) {
+            error = QStringLiteral("Las tareas del proyecto no se han podido leer");
+            return false;
+        }
+    }
+    const int rondas = std::max(3, repeticiones);
+    enum Lector { Rejillas, RejillasC, NumLectores };
+    std::vector<double> tiempos[NumLectores];
+    for (int r = 0; r < rondas; ++r) {
+        for (int l = 0; l < NumLectores; ++l) {
+            qint64 leidas = 0;
+            const auto inicio = Medicion::Reloj::now();
+            if (l == Rejillas) {
+                for (auto &p : rejillas) {
+                    if (!p->cargar(GeneradorDatos::proyectoGrande)) {
+                        error = QStringLiteral("Las tareas del proyecto no se han podido leer");
+                        return false;
+                    }
+                    leidas += p->rejilla()->modelo().rowCount();
+                }
+            } else if (!leerConClienteC(cliente, lineasC, leidas, error)) {
+                return false;
+            }
+            tiempos[l].push_back(Medicion::milisegundosDesde(inicio));
+            if (leidas != GeneradorDatos::tareasProyectoGrande) {
+                error = QStringLiteral("Se han leído ") + QString::number(leidas)
+                        + QStringLiteral(" tareas del proyecto en lugar de ")
+                        + QString::number(GeneradorDatos::tareasProyectoGrande);
+                return false;
+            }
+        }
+    }
+    const double tareas = Medicion::mediana(tiempos[Rejillas]);
+    const double tareasC = Medicion::mediana(tiempos[RejillasC]);
+    cifra("proyecto_tareas_ms", tareas, 2);
+    cifra("proyecto_tareas_cliente_c_ms", tareasC, 2);
+    cifra("relacion_proyecto_tareas_cliente_c", tareasC > 0 ? tareas / tareasC : 0, 2);
     return true;
 }
 
@@ -1369,6 +1431,15 @@ int main(int argc, char *argv[])
         avisos() << "Generados " << documentos << " documentos, " << almacenados
                  << " guardados en la base de datos" << Qt::endl;
     if (!medirDocumentos(conexion, cliente, opciones.repeticiones, documentos, error))
+        return fracaso(error);
+
+    bool proyectoGenerado = false;
+    if (!generador.asegurarProyecto(&proyectoGenerado))
+        return fracaso(generador.error());
+    if (proyectoGenerado)
+        avisos() << "Generado un proyecto de " << GeneradorDatos::tareasProyectoGrande << " tareas"
+                 << Qt::endl;
+    if (!medirProyecto(cliente, opciones.repeticiones, error))
         return fracaso(error);
     return 0;
 }
