@@ -89,7 +89,7 @@ TformGDocumento::TformGDocumento(const DatasetTabla &dataset,
             auto *capas = new QVBoxLayout(grupo);
             auto *panel = new PanelLineas(l.lineas, md().bd, grupo);
             panel->setObjectName(u"panelLineas"_s + QString::number(paneles_.size() + 1));
-            panel->setMinimumSize(420, 220);
+            panel->setMinimumSize(520, 220);
             capas->addWidget(panel);
             grupos->addWidget(grupo, 1);
             paneles_.push_back(panel);
