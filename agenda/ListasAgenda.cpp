@@ -4,6 +4,7 @@
 #include "RegistroListas.h"
 #include "TformLista.h"
 #include "UnidadGContacto.h"
+#include "UnidadGDominio.h"
 #include "UnidadGNota.h"
 #include "UnidadGRecurso.h"
 #include "UnidadImportarContactos.h"
@@ -42,6 +43,7 @@ void registrarVentanasAgenda()
                           {EntidadSeleccion::Contacto});
     registrarVistaEdicion(u"TformGRecurso"_s, &fabricar<TformGRecurso>,
                           {EntidadSeleccion::Recurso});
+    registrarVistaEdicion(u"TformGDominio"_s, &fabricar<TformGDominio>);
 
     registrarLista({
             .clase = u"TformContacto"_s,

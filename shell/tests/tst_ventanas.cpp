@@ -181,11 +181,9 @@ void TstVentanas::documentosDeLasVistas()
         QCOMPARE(vista->tomaFicheros(), esperado.second);
         vistos << clase;
     }
-    // Every kind of the table is registered (the domains arrive with the agenda's own windows).
-    for (auto it = esperados.cbegin(); it != esperados.cend(); ++it) {
-        if (it.key() != u"TformGDominio"_s)
-            QVERIFY2(vistos.contains(it.key()), qPrintable(it.key()));
-    }
+    // Every kind of the table is registered.
+    for (auto it = esperados.cbegin(); it != esperados.cend(); ++it)
+        QVERIFY2(vistos.contains(it.key()), qPrintable(it.key()));
 }
 
 #include "tst_ventanas.moc"
