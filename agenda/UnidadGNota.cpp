@@ -1,9 +1,13 @@
 #include "UnidadGNota.h"
 
+#include "DescriptorTabla.h"
+#include "Mensajes.h"
 #include "Registro.h"
 #include "UnidadModuloDatos.h"
 
 #include <QDateTime>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -31,3 +35,18 @@ const TformGSimple::Definicion &definicion()
 TformGNota::TformGNota(QWidget *parent)
     : TformGSimple(md().tNota, definicion(), parent)
 { }
+
+bool TformGNota::validar()
+{
+    // The text is required by the table, not by the window: a note without it is refused as
+    // its store would be, naming the column by its own caption ("Contenido", not the window's
+    // "Nota"), and the focus goes back to the subject. A missing subject is told first, by the
+    // window's own check.
+    if (registro().texto(u"asunto").isEmpty() || !registro().texto(u"nombre").isEmpty())
+        return true;
+    const Campo *texto = campo(u"nombre"_s);
+    mensajes().aviso(u"El campo '"_s + QString::fromUtf8(texto->descriptor->etiqueta)
+                     + u"' debe tener un valor."_s);
+    enfocar(campo(u"asunto"_s)->editor);
+    return false;
+}

@@ -9,4 +9,7 @@ class TformGNota : public TformGSimple
 
 public:
     explicit TformGNota(QWidget *parent = nullptr);
+
+protected:
+    bool validar() override;
 };
