@@ -89,6 +89,9 @@ constexpr Tercero terceros[] = {
         {u"Papelería y Consumibles Bilbaína, S.L.", u"B4860127", u"Proveedor", u"Calle Ercilla, 18",
          u"Bilbao", u"Bizkaia", 48009, u"944 236 518", u"Iñaki Etxeberria Goikoetxea",
          u"ventas@pcbilbaina.example", 2, 0, 0, 0},
+        {u"Alojamientos Web del Norte, S.L.", u"B3311846", u"Proveedor", u"Calle Uría, 48, 3.º",
+         u"Oviedo", u"Asturias", 33003, u"985 214 360", u"Covadonga Álvarez Menéndez",
+         u"soporte@alojanorte.example", 1, 0, 0, 0},
 };
 
 constexpr QStringView familias[]
@@ -367,10 +370,31 @@ constexpr EntradaDemo entradas[] = {
          u"Probar el disco en el taller e intentar recuperar la última copia."},
 };
 
-// Resources the incidents name.
-constexpr QStringView recursos[]
-        = {u"Servidor de la oficina", u"Impresora multifunción de recepción",
-           u"Centralita telefónica"};
+// A resource: the customers' equipment the incidents name, and developments of the company
+// with their phase, hours and amounts.
+struct RecursoDemo
+{
+    QStringView nombre; // identifies it
+    QStringView tipo;
+    QStringView ubicacion;
+    int diasAlta;
+    QStringView fase = {}; // a development: started when entered, due diasEntrega from today
+    QStringView version = {};
+    double horas = 0;
+    double importeCoste = 0;
+    double importeVenta = 0;
+    int diasEntrega = 0;
+};
+
+constexpr RecursoDemo recursos[] = {
+        {u"Servidor de la oficina", u"Hardware", u"Oficina del cliente", 365},
+        {u"Impresora multifunción de recepción", u"Hardware", u"Oficina del cliente", 365},
+        {u"Centralita telefónica", u"Hardware", u"Oficina del cliente", 365},
+        {u"Web de la Clínica Dental Sonrisa Castellana", u"Web", u"Servidor de alojamiento", 60,
+         u"Desarrollo", u"2.0", 40, 900, 1800, 30},
+        {u"Aplicación de partes de trabajo para tableta", u"Software", u"Repositorio interno", 150,
+         u"Completado", u"1.3", 85, 2100, 0, -20},
+};
 
 // A support request of a customer: its state and, once resolved, how.
 struct IncidenciaDemo
@@ -640,6 +664,117 @@ constexpr ContactoDemo contactos[] = {
          u"Asesora de seguros de la empresa."},
 };
 
+// A note of the agenda, found again by its subject.
+struct NotaDemo
+{
+    QStringView asunto;
+    QStringView texto;
+    int diasAtras;
+    int minuto; // minutes after midnight
+};
+
+constexpr NotaDemo notas[] = {
+        {u"Renovación del mantenimiento del hotel",
+         u"Revisar en marzo las horas consumidas del contrato.\nProponer ampliarlo a 40 horas "
+         u"anuales e incluir la revisión de la centralita.",
+         12, 9 * 60 + 15},
+        {u"Pedido incompleto de Suministros Levante",
+         u"El albarán SEL-AL-1188 llegó sin uno de los conmutadores.\nLlamar a Vicente Soler "
+         u"para que lo envíen con el próximo pedido.",
+         8, 12 * 60 + 40},
+        {u"Horario de agosto",
+         u"Del 1 al 31 de agosto el taller abre de 8:00 a 15:00. Avisar a los clientes con partes "
+         u"pendientes.",
+         30, 17 * 60 + 5},
+};
+
+// A domain resold to a customer (index into terceros) and bought from a supplier.
+struct DominioDemo
+{
+    QStringView nombre; // identifies it
+    int cliente;
+    int proveedor;
+    int diasAlta;
+    int diasCobro; // -1: not collected yet
+    int diasVencimiento; // from today
+    double importeCoste;
+    double importeVenta;
+    bool fisico;
+    QStringView ip;
+    QStringView observacion;
+};
+
+constexpr DominioDemo dominios[] = {
+        {u"talleresruiz.example",
+         0,
+         9,
+         400,
+         395,
+         330,
+         12.50,
+         35,
+         false,
+         {},
+         u"Dominio y correo de la empresa."},
+        {u"sonrisacastellana.example", 1, 9, 700, 690, 25, 60, 180, true, u"185.42.113.20",
+         u"La web nueva se aloja en el servidor propio."},
+        {u"miradoralhambra.example",
+         3,
+         9,
+         200,
+         -1,
+         165,
+         15,
+         45,
+         false,
+         {},
+         u"Pendiente de cobro la última renovación."},
+};
+
+// A task of a demonstration project: done ("S", with the day it was solved) or still to do.
+struct TareaProyectoDemo
+{
+    QStringView tarea; // empty: no task
+    bool realizada;
+    int diasAlta;
+    int diasResolucion = -1; // a done one
+    QStringView observacion = {};
+};
+
+struct ProyectoDemo
+{
+    QStringView nombre; // identifies it
+    int cliente; // index into terceros (a customer)
+    int diasAtras;
+    QStringView observacion;
+    std::array<TareaProyectoDemo, 5> tareas;
+};
+
+constexpr ProyectoDemo proyectos[] = {
+        {u"Renovación de los puestos de conserjería",
+         3,
+         30,
+         u"Dos puestos nuevos y el traspaso de los datos de los antiguos.",
+         {{{u"Pedir los dos equipos al proveedor", true, 30, 25, u"Albarán A-2230."},
+           {u"Montar los equipos e instalar el sistema", true, 28, 9},
+           {u"Traspasar los datos de los puestos antiguos:\n- correo y contactos\n- documentos "
+            u"de recepción\n- impresoras",
+            true, 28, 9},
+           {u"Enseñar el programa de reservas al personal de conserjería", false, 9, -1,
+            u"Dos turnos: mañana y tarde."},
+           {u"Retirar y reciclar los equipos antiguos", false, 9}}}},
+        {u"Web nueva de la clínica",
+         1,
+         60,
+         u"Web con cita previa en línea, alojada en el dominio de la clínica.",
+         {{{u"Reunión inicial y propuesta de diseño", true, 60, 55},
+           {u"Formulario de cita previa", false, 40, -1,
+            u"A la espera de los horarios de los doctores."},
+           {u"Publicar la web y redirigir el dominio", false, 40},
+           {},
+           {}}}},
+};
+
 // Plural names of the tables for the summary, in loading order.
 struct Tabla
 {
@@ -677,6 +812,10 @@ constexpr Tabla tablasCargadas[] = {
         {"facturaproveedor", u"facturas de proveedores"},
         {"facturaproveedordetalle", u"líneas de factura de proveedor"},
         {"contacto", u"contactos"},
+        {"nota", u"notas"},
+        {"dominio", u"dominios"},
+        {"proyecto", u"proyectos"},
+        {"proyectodetalle", u"tareas de proyecto"},
 };
 
 // The tax code with its check character: for a company the digit of the sum of the digits in
@@ -1054,12 +1193,25 @@ bool DatosDemo::cargarTodo()
     }
 
     QList<qint64> codigosRecurso;
-    for (const QStringView r : recursos) {
-        if (!asegurar("recurso", {{"nombre", r.toString()}},
-                      {{"tipo", u"Hardware"_s},
-                       {"fechaalta", hoy.addYears(-1).startOfDay()},
-                       {"ubicacion", u"Oficina del cliente"_s}},
-                      codigo))
+    for (const RecursoDemo &r : recursos) {
+        const QDateTime alta = hoy.addDays(-r.diasAlta).startOfDay();
+        std::vector<Campo> resto {{"tipo", r.tipo.toString()},
+                                  {"fechaalta", alta},
+                                  {"ubicacion", r.ubicacion.toString()}};
+        if (!r.fase.isEmpty()) {
+            const QDateTime entrega = hoy.addDays(r.diasEntrega).startOfDay();
+            resto.insert(resto.end(),
+                         {{"fase", r.fase.toString()},
+                          {"version", r.version.toString()},
+                          {"fechainicio", alta},
+                          {"fechaplazoentrega", entrega},
+                          {"tiempodesarrollo", r.horas},
+                          {"importecoste", r.importeCoste},
+                          {"importeventa", r.importeVenta}});
+            if (r.fase == u"Completado")
+                resto.push_back({"fechafin", entrega});
+        }
+        if (!asegurar("recurso", {{"nombre", r.nombre.toString()}}, resto, codigo))
             return false;
         codigosRecurso.append(codigo);
     }
@@ -1315,6 +1467,58 @@ bool DatosDemo::cargarTodo()
                                                  : c.persona.toString() + u" ("_s + empresa + u')';
         if (!asegurar("contacto", {{"nombre", nombre}}, resto, codigo))
             return false;
+    }
+
+    for (const NotaDemo &n : notas) {
+        if (!asegurar(
+                    "nota", {{"asunto", n.asunto.toString()}},
+                    {{"nombre", n.texto.toString()},
+                     {"fechaalta", hoy.addDays(-n.diasAtras).startOfDay().addSecs(n.minuto * 60)}},
+                    codigo))
+            return false;
+    }
+
+    for (const DominioDemo &d : dominios) {
+        const QDateTime alta = hoy.addDays(-d.diasAlta).startOfDay();
+        std::vector<Campo> resto {{"codigocliente", codigosTercero.at(d.cliente)},
+                                  {"codigoproveedor", codigosTercero.at(d.proveedor)},
+                                  {"fechaalta", alta},
+                                  {"fechavencimiento", hoy.addDays(d.diasVencimiento).startOfDay()},
+                                  {"importecoste", d.importeCoste},
+                                  {"importeventa", d.importeVenta},
+                                  {"fisico", d.fisico ? u"S"_s : u"N"_s},
+                                  {"observacion", d.observacion.toString()}};
+        if (d.diasCobro >= 0)
+            resto.push_back({"fechacobro", hoy.addDays(-d.diasCobro).startOfDay()});
+        if (!d.ip.isEmpty())
+            resto.push_back({"ip", d.ip.toString()});
+        if (!asegurar("dominio", {{"nombre", d.nombre.toString()}}, resto, codigo))
+            return false;
+    }
+
+    // Projects with their tasks, those done with the day they were solved.
+    for (const ProyectoDemo &p : proyectos) {
+        qint64 proyecto = 0;
+        if (!asegurar("proyecto", {{"nombre", p.nombre.toString()}},
+                      {{"codigocliente", codigosTercero.at(p.cliente)},
+                       {"fecha", hoy.addDays(-p.diasAtras).startOfDay()},
+                       {"observacion", p.observacion.toString()}},
+                      proyecto))
+            return false;
+        for (const TareaProyectoDemo &t : p.tareas) {
+            if (t.tarea.isEmpty())
+                continue;
+            std::vector<Campo> resto {{"realizada", t.realizada ? u"S"_s : u"N"_s},
+                                      {"fechaalta", hoy.addDays(-t.diasAlta).startOfDay()}};
+            if (t.diasResolucion >= 0)
+                resto.push_back({"fecharesolucion", hoy.addDays(-t.diasResolucion).startOfDay()});
+            if (!t.observacion.isEmpty())
+                resto.push_back({"observacion", t.observacion.toString()});
+            if (!asegurar("proyectodetalle",
+                          {{"codigoproyecto", proyecto}, {"tarea", t.tarea.toString()}}, resto,
+                          codigo))
+                return false;
+        }
     }
     return true;
 }

@@ -13,8 +13,9 @@
 // departments, customers and suppliers, families, brands, models, articles, technicians,
 // actions and the invoice series "A"), and documents over them: customer invoices, and the
 // suppliers' delivery notes and invoices, whose lines go through the line service as the
-// windows store them (stock, totals). Rows are only added where missing, so loading twice
-// leaves the database as loading once.
+// windows store them (stock, totals); and the agenda: contacts, notes, resources, domains and
+// projects with their tasks. Rows are only added where missing, so loading twice leaves the
+// database as loading once.
 class DatosDemo
 {
 public:

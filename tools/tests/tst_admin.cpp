@@ -371,13 +371,13 @@ void TstAdmin::datosDemoDosVeces()
     Salida s = ejecutar({u"datos-demo"_s});
     QVERIFY2(s.codigo == 0, qPrintable(s.errores));
     const QMap<QString, qint64> primera = contarTodas();
-    for (const char *tabla :
-         {"tercero", "formapago", "material", "familia", "marca", "modelo", "tecnico", "accion",
-          "serie", "departamento", "factura", "facturadetalle", "cobro", "partetrabajo",
-          "partetrabajodetalle", "partetrabajomaterial", "entradasalida", "recurso", "incidencia"})
-        QVERIFY2(primera.value(QString::fromLatin1(tabla))
-                         > antes.value(QString::fromLatin1(tabla)),
-                 tabla);
+    const QStringList llenas
+            = u"tercero formapago material familia marca modelo tecnico accion serie departamento "
+              u"factura facturadetalle cobro partetrabajo partetrabajodetalle partetrabajomaterial "
+              u"entradasalida recurso incidencia contacto nota dominio proyecto proyectodetalle"_s
+                      .split(u' ');
+    for (const QString &tabla : llenas)
+        QVERIFY2(primera.value(tabla) > antes.value(tabla), qPrintable(tabla));
     QVERIFY2(s.texto.contains(u"artículos: 16"_s), qPrintable(s.texto));
 
     const QString stock = texto(u"SELECT GROUP_CONCAT(stock ORDER BY codigo) FROM material"_s);
@@ -563,6 +563,41 @@ void TstAdmin::datosDemoDocumentos()
                    u"t.email AND c.direccionempresa LIKE CONCAT(t.direccion, ' %')"_s),
              deTercero);
     QVERIFY(texto(u"SELECT COUNT(*) FROM contacto WHERE codigotercero IS NULL"_s).toInt() > 0);
+
+    // The agenda. Notes with their text; resources all with a location, equipment and
+    // developments; domains sold to a customer and bought from a supplier, hosted or not, all
+    // shown by the domain list; projects of customers shown by the project list, each with
+    // tasks done (and the day they were solved) and tasks to do, one of them of several lines.
+    QVERIFY(texto(u"SELECT COUNT(*) FROM nota WHERE nombre <> '' AND fechaalta IS NOT NULL"_s)
+                    .toInt()
+            >= 3);
+    QCOMPARE(texto(u"SELECT COUNT(*) FROM recurso WHERE ubicacion = ''"_s), u"0"_s);
+    QVERIFY(texto(u"SELECT COUNT(DISTINCT tipo) FROM recurso"_s).toInt() >= 3);
+    const QString dominios = texto(u"SELECT COUNT(*) FROM dominio"_s);
+    QVERIFY(dominios.toInt() >= 2);
+    QCOMPARE(texto(u"SELECT COUNT(*) FROM dominio d JOIN tercero c ON c.codigo = d.codigocliente "
+                   u"AND c.tipo = 'Cliente' JOIN tercero p ON p.codigo = d.codigoproveedor AND "
+                   u"p.tipo = 'Proveedor' WHERE d.fisico IN ('S', 'N')"_s),
+             dominios);
+    QCOMPARE(texto(u"SELECT COUNT(DISTINCT fisico) FROM dominio"_s), u"2"_s);
+    TablaResultado listaDominios;
+    VERIFICAR_BD(bd_.conexion().consultar(md().tcDominio.sql(), {}, listaDominios), bd_.conexion());
+    QCOMPARE(QString::number(listaDominios.filas()), dominios);
+    TablaResultado proyectos;
+    VERIFICAR_BD(bd_.conexion().consultar(md().tcProyecto.sql(), {}, proyectos), bd_.conexion());
+    QCOMPARE(proyectos.filas(), qsizetype(2));
+    QCOMPARE(texto(u"SELECT COUNT(*) FROM proyecto p WHERE EXISTS (SELECT 1 FROM proyectodetalle "
+                   u"d WHERE d.codigoproyecto = p.codigo AND d.realizada = 'S') AND EXISTS "
+                   u"(SELECT 1 FROM proyectodetalle d WHERE d.codigoproyecto = p.codigo AND "
+                   u"d.realizada = 'N')"_s),
+             u"2"_s);
+    QCOMPARE(texto(u"SELECT COUNT(*) FROM proyectodetalle WHERE realizada NOT IN ('S', 'N') OR "
+                   u"(realizada = 'S') <> (fecharesolucion IS NOT NULL) OR fechaalta IS NULL"_s),
+             u"0"_s);
+    QVERIFY(texto(u"SELECT COUNT(*) FROM proyectodetalle WHERE tarea LIKE CONCAT('%', CHAR(10), "
+                  u"'%')"_s)
+                    .toInt()
+            >= 1);
 }
 
 void TstAdmin::datosDemoCoherentes()
