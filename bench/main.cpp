@@ -35,6 +35,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTextStream>
 
 #include <mysql.h>
@@ -339,36 +340,42 @@ bool medirLista(Conexion &conexion, ClienteC &cliente, const QString &sentencia,
     return true;
 }
 
-// The work-order list as its window opens it (the statement with its six technician joins
-// into the store, the grid's model over it) next to the C client on the same statement; then
-// the work order with 2,000 tasks and 2,000 materials, its two grids read as its window reads
-// them, next to the C client reading the same rows.
-bool medirPartes(Conexion &conexion, ClienteC &cliente, int repeticiones, qint64 partes,
-                 QString &error)
+// The grids edited in place of document `documento` read as its window reads them (each with
+// its own bound values), next to the C client reading the same rows with the values written
+// into the statements, `rondas` times each; the medians in milliseconds. False with `error`
+// set, also when a reader does not get `filas` rows.
+bool medirRejillasDocumento(ClienteC &cliente, const DefinicionDocumento &definicion,
+                            qint64 documento, qint64 filas, int rondas, double &programa,
+                            double &clienteC, QString &error)
 {
-    const DefinicionDocumento documento = TformGParte::definicionDocumento();
     std::vector<std::unique_ptr<PanelLineas>> rejillas;
     std::vector<QByteArray> lineasC;
-    for (const LineasEnPestana &l : documento.lineasEnPestanas) {
-        rejillas.push_back(std::make_unique<PanelLineas>(l.lineas, md().bd));
-        lineasC.push_back(QString(l.lineas.sql)
-                                  .replace(QStringLiteral(":pCodigo"),
-                                           QString::number(GeneradorDatos::parteGrande))
-                                  .toUtf8());
-        // The grids read the user's layout once, when they first have lines.
-        if (!rejillas.back()->cargar(GeneradorDatos::parteGrande)) {
-            error = QStringLiteral("Las líneas del parte no se han podido leer");
-            return false;
-        }
-    }
-    const int rondas = std::max(3, repeticiones);
-    double lista = 0;
-    double listaC = 0;
-    if (!medirLista(conexion, cliente, md().tcParte.sql(),
-                    {{QStringLiteral("codigo"), SumarioLista::Tipo::Cuenta},
-                     {QStringLiteral("totalhoras")}},
-                    partes, rondas, lista, listaC, error))
+    const auto leer = [&](PanelLineas &p) {
+        if (p.cargar(documento))
+            return true;
+        error = QStringLiteral("Las líneas del documento ") + QString::number(documento)
+                + QStringLiteral(" no se han podido leer");
         return false;
+    };
+    for (const LineasEnPestana &l : definicion.lineasEnPestanas) {
+        rejillas.push_back(std::make_unique<PanelLineas>(l.lineas, md().bd));
+        QString sql = QString(l.lineas.sql)
+                              .replace(QStringLiteral(":pCodigo"), QString::number(documento));
+        // The grid's own values: the letters of the project's tasks.
+        const QRegularExpression marca(QStringLiteral(":(p[A-Za-z]+)"));
+        for (QRegularExpressionMatch m = marca.match(sql); m.hasMatch(); m = marca.match(sql)) {
+            const QVariant *valor = l.lineas.parametros.buscar(m.captured(1));
+            if (!valor) {
+                error = QStringLiteral("Las líneas no tienen valor para :") + m.captured(1);
+                return false;
+            }
+            sql.replace(m.capturedStart(), m.capturedLength(), u"'"_s + valor->toString() + u"'"_s);
+        }
+        lineasC.push_back(sql.toUtf8());
+        // The grids read the user's layout once, when they first have lines.
+        if (!leer(*rejillas.back()))
+            return false;
+    }
     enum Lector { Rejillas, RejillasC, NumLectores };
     std::vector<double> tiempos[NumLectores];
     for (int r = 0; r < rondas; ++r) {
@@ -377,26 +384,48 @@ bool medirPartes(Conexion &conexion, ClienteC &cliente, int repeticiones, qint64
             const auto inicio = Medicion::Reloj::now();
             if (l == Rejillas) {
                 for (auto &p : rejillas) {
-                    if (!p->cargar(GeneradorDatos::parteGrande)) {
-                        error = QStringLiteral("Las líneas del parte no se han podido leer");
+                    if (!leer(*p))
                         return false;
-                    }
                     leidas += p->rejilla()->modelo().rowCount();
                 }
             } else if (!leerConClienteC(cliente, lineasC, leidas, error)) {
                 return false;
             }
             tiempos[l].push_back(Medicion::milisegundosDesde(inicio));
-            if (leidas != 2 * GeneradorDatos::lineasParteGrande) {
+            if (leidas != filas) {
                 error = QStringLiteral("Se han leído ") + QString::number(leidas)
-                        + QStringLiteral(" líneas del parte en lugar de ")
-                        + QString::number(2 * GeneradorDatos::lineasParteGrande);
+                        + QStringLiteral(" líneas del documento ") + QString::number(documento)
+                        + QStringLiteral(" en lugar de ") + QString::number(filas);
                 return false;
             }
         }
     }
-    const double lineas = Medicion::mediana(tiempos[Rejillas]);
-    const double lineasCliente = Medicion::mediana(tiempos[RejillasC]);
+    programa = Medicion::mediana(tiempos[Rejillas]);
+    clienteC = Medicion::mediana(tiempos[RejillasC]);
+    return true;
+}
+
+// The work-order list as its window opens it (the statement with its six technician joins
+// into the store, the grid's model over it) next to the C client on the same statement; then
+// the work order with 2,000 tasks and 2,000 materials, its two grids read as its window reads
+// them, next to the C client reading the same rows.
+bool medirPartes(Conexion &conexion, ClienteC &cliente, int repeticiones, qint64 partes,
+                 QString &error)
+{
+    const int rondas = std::max(3, repeticiones);
+    double lista = 0;
+    double listaC = 0;
+    if (!medirLista(conexion, cliente, md().tcParte.sql(),
+                    {{QStringLiteral("codigo"), SumarioLista::Tipo::Cuenta},
+                     {QStringLiteral("totalhoras")}},
+                    partes, rondas, lista, listaC, error))
+        return false;
+    double lineas = 0;
+    double lineasCliente = 0;
+    if (!medirRejillasDocumento(cliente, TformGParte::definicionDocumento(),
+                                GeneradorDatos::parteGrande, 2 * GeneradorDatos::lineasParteGrande,
+                                rondas, lineas, lineasCliente, error))
+        return false;
     salida() << "partes: " << partes << Qt::endl;
     cifra("abrir_lista_partes_ms", lista, 1);
     cifra("lista_partes_cliente_c_ms", listaC, 1);
@@ -411,57 +440,13 @@ bool medirPartes(Conexion &conexion, ClienteC &cliente, int repeticiones, qint64
 // and those done, each with its letter bound), next to the C client reading the same rows.
 bool medirProyecto(ClienteC &cliente, int repeticiones, QString &error)
 {
-    const DefinicionDocumento documento = TformGProyecto::definicionDocumento();
-    std::vector<std::unique_ptr<PanelLineas>> rejillas;
-    std::vector<QByteArray> lineasC;
-    for (const LineasEnPestana &l : documento.lineasEnPestanas) {
-        rejillas.push_back(std::make_unique<PanelLineas>(l.lineas, md().bd));
-        const QVariant *letra = l.lineas.parametros.buscar(u"pRealizada");
-        if (!letra) {
-            error = QStringLiteral("Las tareas del proyecto no llevan su letra");
-            return false;
-        }
-        lineasC.push_back(
-                QString(l.lineas.sql)
-                        .replace(QStringLiteral(":pCodigo"),
-                                 QString::number(GeneradorDatos::proyectoGrande))
-                        .replace(QStringLiteral(":pRealizada"), u"'"_s + letra->toString() + u"'"_s)
-                        .toUtf8());
-        // The grids read the user's layout once, when they first have lines.
-        if (!rejillas.back()->cargar(GeneradorDatos::proyectoGrande)) {
-            error = QStringLiteral("Las tareas del proyecto no se han podido leer");
-            return false;
-        }
-    }
-    const int rondas = std::max(3, repeticiones);
-    enum Lector { Rejillas, RejillasC, NumLectores };
-    std::vector<double> tiempos[NumLectores];
-    for (int r = 0; r < rondas; ++r) {
-        for (int l = 0; l < NumLectores; ++l) {
-            qint64 leidas = 0;
-            const auto inicio = Medicion::Reloj::now();
-            if (l == Rejillas) {
-                for (auto &p : rejillas) {
-                    if (!p->cargar(GeneradorDatos::proyectoGrande)) {
-                        error = QStringLiteral("Las tareas del proyecto no se han podido leer");
-                        return false;
-                    }
-                    leidas += p->rejilla()->modelo().rowCount();
-                }
-            } else if (!leerConClienteC(cliente, lineasC, leidas, error)) {
-                return false;
-            }
-            tiempos[l].push_back(Medicion::milisegundosDesde(inicio));
-            if (leidas != GeneradorDatos::tareasProyectoGrande) {
-                error = QStringLiteral("Se han leído ") + QString::number(leidas)
-                        + QStringLiteral(" tareas del proyecto en lugar de ")
-                        + QString::number(GeneradorDatos::tareasProyectoGrande);
-                return false;
-            }
-        }
-    }
-    const double tareas = Medicion::mediana(tiempos[Rejillas]);
-    const double tareasC = Medicion::mediana(tiempos[RejillasC]);
+    double tareas = 0;
+    double tareasC = 0;
+    if (!medirRejillasDocumento(cliente, TformGProyecto::definicionDocumento(),
+                                GeneradorDatos::proyectoGrande,
+                                GeneradorDatos::tareasProyectoGrande, std::max(3, repeticiones),
+                                tareas, tareasC, error))
+        return false;
     cifra("proyecto_tareas_ms", tareas, 2);
     cifra("proyecto_tareas_cliente_c_ms", tareasC, 2);
     cifra("relacion_proyecto_tareas_cliente_c", tareasC > 0 ? tareas / tareasC : 0, 2);
