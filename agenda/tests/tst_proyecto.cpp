@@ -8,6 +8,7 @@
 #include "Registro.h"
 #include "RegistroEdicion.h"
 #include "RejillaDatos.h"
+#include "RejillaPrueba.h"
 #include "TablaResultado.h"
 #include "UnidadGProyecto.h"
 #include "UnidadModuloDatos.h"
@@ -49,9 +50,6 @@ private:
     qint64 tarea(qint64 proyecto, const QString &realizada, const QString &texto);
     double real(const QString &sql);
     QString texto(const QString &sql);
-    // Types `texto` into a cell of the current row; "\n" starts a new line in a long text,
-    // and Tab takes the value into the row.
-    void escribirCelda(PanelLineas *panel, const QString &columna, const QString &texto);
 
     BaseDatosPrueba bd_;
     QTemporaryDir carpeta_;
@@ -136,25 +134,6 @@ QString TstProyecto::texto(const QString &sql)
     return r.columna(0).texto(0);
 }
 
-void TstProyecto::escribirCelda(PanelLineas *panel, const QString &columna, const QString &texto)
-{
-    QTableView *vista = panel->rejilla()->vista();
-    const QModelIndex actual = vista->currentIndex();
-    vista->setCurrentIndex(vista->model()->index(
-            std::max(0, actual.row()), panel->rejilla()->modelo().indiceColumna(columna)));
-    QTest::keyClicks(vista, texto.left(1));
-    QWidget *editor = QApplication::focusWidget();
-    QVERIFY(editor && editor != vista);
-    const QStringList lineas = texto.mid(1).split(u'\n');
-    for (qsizetype i = 0; i < lineas.size(); ++i) {
-        if (i > 0)
-            QTest::keyClick(editor, Qt::Key_Return);
-        QTest::keyClicks(editor, lineas[i]);
-    }
-    QTest::keyClick(editor, Qt::Key_Tab);
-    QCoreApplication::processEvents();
-}
-
 void TstProyecto::nuevoConGuardar()
 {
     auto v = abrir(ModoVista::Nuevo);
@@ -214,13 +193,13 @@ void TstProyecto::tareasEnCadaLado()
     // Left: a task of two lines, stored with the navigator's button.
     EdicionLineas *i = izquierda->edicion();
     i->insertar();
-    escribirCelda(izquierda, u"tarea"_s, u"Revisar copias\nY el cortafuegos"_s);
+    escribirCelda(*izquierda, u"tarea"_s, u"Revisar copias\nY el cortafuegos"_s, Qt::Key_Tab);
     i->accion(u"actGuardar"_s)->trigger();
     QVERIFY2(!i->pendiente(), qPrintable(mensajes_->registros().value(0).texto));
     // Right: stored when the user goes back to the other row.
     EdicionLineas *d = derecha->edicion();
     d->insertar();
-    escribirCelda(derecha, u"tarea"_s, u"Dominio renovado"_s);
+    escribirCelda(*derecha, u"tarea"_s, u"Dominio renovado"_s, Qt::Key_Tab);
     d->primero();
     QTRY_VERIFY(!d->pendiente());
     QVERIFY2(mensajes_->registros().isEmpty(), qPrintable(mensajes_->registros().value(0).texto));
@@ -264,7 +243,7 @@ void TstProyecto::tareaPendiente()
     QVERIFY(v);
     PanelLineas *derecha = v->tareasRealizadas();
     derecha->edicion()->insertar();
-    escribirCelda(derecha, u"tarea"_s, u"Sin guardar"_s);
+    escribirCelda(*derecha, u"tarea"_s, u"Sin guardar"_s, Qt::Key_Tab);
     QVERIFY(derecha->edicion()->pendiente());
     v->ponerEnCampo(u"nombre"_s, u"Intranet 2"_s);
 

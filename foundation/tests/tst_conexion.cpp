@@ -219,6 +219,21 @@ qint64 idConexion(Conexion &c)
     return r.columna(0).entero(0);
 }
 
+// What happens between two runs of a statement on `c`: "KILL" cuts c's connection from
+// `otra`; anything else is statements separated by "; ", run on `otra` (as another
+// workstation would) or on `c` itself.
+void entreDosVeces(Conexion &c, Conexion &otra, const QString &entre, bool enOtra)
+{
+    if (entre == u"KILL"_s) {
+        VERIFICAR_BD(otra.ejecutar(u"KILL CONNECTION " + QString::number(idConexion(c))), otra);
+        return;
+    }
+    for (const QString &sql : entre.split(u"; "_s, Qt::SkipEmptyParts)) {
+        Conexion &donde = enOtra ? otra : c;
+        VERIFICAR_BD(donde.ejecutar(sql), donde);
+    }
+}
+
 } // namespace
 
 // Runs `sentencia` on `c` while row 1 of t is held by another connection, and kills c's
@@ -321,14 +336,9 @@ void TstConexion::cambioPreparadoSeRepite()
     const QString insercion = u"INSERT INTO p (e, v) VALUES (:pE, :pV)"_s;
     VERIFICAR_BD(c.ejecutar(insercion, {{u"pE"_s, 1}, {u"pV"_s, u"uno"_s}}), c);
 
-    if (entre == u"KILL"_s) {
-        VERIFICAR_BD(otra.ejecutar(u"KILL CONNECTION " + QString::number(idConexion(c))), otra);
-    } else {
-        for (const QString &sql : entre.split(u"; "_s, Qt::SkipEmptyParts)) {
-            Conexion &donde = enOtra ? otra : c;
-            VERIFICAR_BD(donde.ejecutar(sql), donde);
-        }
-    }
+    entreDosVeces(c, otra, entre, enOtra);
+    if (QTest::currentTestFailed())
+        return;
     const bool guardada = c.ejecutar(insercion, {{u"pE"_s, 2}, {u"pV"_s, u"dos"_s}});
     QCOMPARE(guardada, guarda);
     TablaResultado r;
@@ -402,14 +412,9 @@ void TstConexion::consultaRepetidaSigueLaTabla()
     VERIFICAR_BD(c.consultar(consulta, p, r), c);
     QCOMPARE(r.texto(0, u"v"), u"uno"_s);
 
-    if (entre == u"KILL"_s) {
-        VERIFICAR_BD(otra.ejecutar(u"KILL CONNECTION " + QString::number(idConexion(c))), otra);
-    } else {
-        for (const QString &sql : entre.split(u"; "_s, Qt::SkipEmptyParts)) {
-            Conexion &donde = enOtra ? otra : c;
-            VERIFICAR_BD(donde.ejecutar(sql), donde);
-        }
-    }
+    entreDosVeces(c, otra, entre, enOtra);
+    if (QTest::currentTestFailed())
+        return;
     for (int vez = 0; vez < 2; ++vez) {
         const bool leida = c.consultar(consulta, p, r);
         if (columnaV == u"error"_s) {

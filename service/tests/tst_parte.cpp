@@ -13,6 +13,7 @@
 #include "RegistroListas.h"
 #include "ReglasParte.h"
 #include "RejillaDatos.h"
+#include "RejillaPrueba.h"
 #include "TablaResultado.h"
 #include "TformLista.h"
 #include "UnidadGParte.h"
@@ -102,7 +103,6 @@ private Q_SLOTS:
 private:
     std::unique_ptr<QDialog> abrir(const AperturaVista &apertura, TformGParte *&vista);
     double real(const QString &sql);
-    void escribirCelda(PanelLineas *panel, const QString &columna, const QString &texto);
 
     BaseDatosPrueba bd_;
     QTemporaryDir carpeta_;
@@ -174,20 +174,6 @@ double TstParte::real(const QString &sql)
 
 // Puts the cursor on `columna` of the current row of `panel`, types `texto` in it and leaves
 // the cell editor with Enter.
-void TstParte::escribirCelda(PanelLineas *panel, const QString &columna, const QString &texto)
-{
-    QTableView *vista = panel->rejilla()->vista();
-    const QModelIndex actual = vista->currentIndex();
-    vista->setCurrentIndex(vista->model()->index(
-            std::max(0, actual.row()), panel->rejilla()->modelo().indiceColumna(columna)));
-    QTest::keyClicks(vista, texto.left(1));
-    QWidget *editor = QApplication::focusWidget();
-    QVERIFY(editor && editor != vista);
-    QTest::keyClicks(editor, texto.mid(1));
-    QTest::keyClick(editor, Qt::Key_Return);
-    QCoreApplication::processEvents();
-}
-
 void TstParte::totalHoras_data()
 {
     QTest::addColumn<QTime>("entrada");
@@ -440,11 +426,11 @@ void TstParte::autocompletarLineas()
     QVERIFY(t->registro().texto(u"descripcion").isEmpty());
     QTest::keyClick(rt, Qt::Key_Right);
     QCOMPARE(t->registro().texto(u"descripcion"), u"Revisión"_s);
-    escribirCelda(tareas, u"horas"_s, u"1.5"_s);
+    escribirCelda(*tareas, u"horas"_s, u"1.5"_s);
     QVERIFY(t->guardar());
     // A description typed first stays.
     t->insertar();
-    escribirCelda(tareas, u"descripcion"_s, u"A mano"_s);
+    escribirCelda(*tareas, u"descripcion"_s, u"A mano"_s);
     rt->setCurrentIndex(rt->currentIndex().siblingAtColumn(
             tareas->rejilla()->modelo().indiceColumna(u"codigotarea")));
     QTest::keyClick(rt, Qt::Key_Plus);
@@ -459,7 +445,7 @@ void TstParte::autocompletarLineas()
     QTableView *rm = material->rejilla()->vista();
     m->insertar();
     QTest::keyClick(rm, Qt::Key_Plus);
-    escribirCelda(material, u"unidades"_s, u"3"_s);
+    escribirCelda(*material, u"unidades"_s, u"3"_s);
     QTest::keyClick(rm, Qt::Key_Right);
     QCOMPARE(m->registro().texto(u"observacion"), u"Cable"_s);
     QCOMPARE(m->registro().real(u"precio"), 12.5);
@@ -467,8 +453,8 @@ void TstParte::autocompletarLineas()
     QVERIFY(m->guardar());
     // A typed price stays whatever the article's price.
     m->insertar();
-    escribirCelda(material, u"precio"_s, u"10"_s);
-    escribirCelda(material, u"unidades"_s, u"2"_s);
+    escribirCelda(*material, u"precio"_s, u"10"_s);
+    escribirCelda(*material, u"unidades"_s, u"2"_s);
     rm->setCurrentIndex(rm->currentIndex().siblingAtColumn(
             material->rejilla()->modelo().indiceColumna(u"codigomaterial")));
     QTest::keyClick(rm, Qt::Key_Plus);
@@ -478,9 +464,9 @@ void TstParte::autocompletarLineas()
     QVERIFY(m->guardar());
     // Price 0 keeps an amount typed by hand, on storing too.
     m->insertar();
-    escribirCelda(material, u"observacion"_s, u"Regalo"_s);
-    escribirCelda(material, u"codigomaterial"_s, u"8"_s);
-    escribirCelda(material, u"importe"_s, u"4"_s);
+    escribirCelda(*material, u"observacion"_s, u"Regalo"_s);
+    escribirCelda(*material, u"codigomaterial"_s, u"8"_s);
+    escribirCelda(*material, u"importe"_s, u"4"_s);
     QCOMPARE(m->registro().real(u"precio"), 0.0);
     QVERIFY(m->guardar());
 
@@ -500,10 +486,10 @@ void TstParte::aceptarTodoONada()
     EdicionLineas *t = v->tablaTarea()->edicion();
     EdicionLineas *m = v->tablaMaterial()->edicion();
     t->insertar();
-    escribirCelda(v->tablaTarea(), u"descripcion"_s, u"Cambio de enchufe"_s);
+    escribirCelda(*v->tablaTarea(), u"descripcion"_s, u"Cambio de enchufe"_s);
     v->pestanas()->setCurrentWidget(v->tablaMaterial()->parentWidget());
     m->insertar();
-    escribirCelda(v->tablaMaterial(), u"observacion"_s, u"Sin articulo"_s);
+    escribirCelda(*v->tablaMaterial(), u"observacion"_s, u"Sin articulo"_s);
     linea(v, u"ubicacion"_s)->setText(u"Almacén"_s);
 
     // The material line has no article: neither line nor the header is stored.
@@ -520,7 +506,7 @@ void TstParte::aceptarTodoONada()
     QVERIFY(v->isVisible());
 
     // Given its article, one "&Aceptar" stores each of them once.
-    escribirCelda(v->tablaMaterial(), u"codigomaterial"_s, u"8"_s);
+    escribirCelda(*v->tablaMaterial(), u"codigomaterial"_s, u"8"_s);
     mensajes_->limpiar();
     QVERIFY(v->BAceptarClick());
     QCOMPARE(real(u"SELECT COUNT(*) FROM partetrabajodetalle"_s), 1.0);
