@@ -6,6 +6,7 @@
 #include "UnidadGContacto.h"
 #include "UnidadGDominio.h"
 #include "UnidadGNota.h"
+#include "UnidadGProyecto.h"
 #include "UnidadGRecurso.h"
 #include "UnidadImportarContactos.h"
 
@@ -43,6 +44,7 @@ void registrarVentanasAgenda()
                           {EntidadSeleccion::Contacto});
     registrarVistaEdicion(u"TformGRecurso"_s, &fabricar<TformGRecurso>,
                           {EntidadSeleccion::Recurso});
+    registrarVistaEdicion(u"TformGProyecto"_s, &fabricar<TformGProyecto>);
     registrarVistaEdicion(u"TformGDominio"_s, &fabricar<TformGDominio>);
 
     registrarLista({

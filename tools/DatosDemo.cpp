@@ -731,7 +731,7 @@ constexpr DominioDemo dominios[] = {
          u"Pendiente de cobro la última renovación."},
 };
 
-// A task of a demonstration project: done ("S", with the day it was solved) or still to do.
+// A task of a demonstration project: done (with the day it was solved) or still to do.
 struct TareaProyectoDemo
 {
     QStringView tarea; // empty: no task
@@ -1508,7 +1508,9 @@ bool DatosDemo::cargarTodo()
         for (const TareaProyectoDemo &t : p.tareas) {
             if (t.tarea.isEmpty())
                 continue;
-            std::vector<Campo> resto {{"realizada", t.realizada ? u"S"_s : u"N"_s},
+            // Filed as the project window files them: those to do under "Tareas a realizar "
+            // (letter "S"), those done under "Tareas realizadas" ("N").
+            std::vector<Campo> resto {{"realizada", t.realizada ? u"N"_s : u"S"_s},
                                       {"fechaalta", hoy.addDays(-t.diasAlta).startOfDay()}};
             if (t.diasResolucion >= 0)
                 resto.push_back({"fecharesolucion", hoy.addDays(-t.diasResolucion).startOfDay()});

@@ -591,8 +591,9 @@ void TstAdmin::datosDemoDocumentos()
                    u"(SELECT 1 FROM proyectodetalle d WHERE d.codigoproyecto = p.codigo AND "
                    u"d.realizada = 'N')"_s),
              u"2"_s);
+    // Done tasks (with the day they were solved) in the box "Tareas realizadas", letter "N".
     QCOMPARE(texto(u"SELECT COUNT(*) FROM proyectodetalle WHERE realizada NOT IN ('S', 'N') OR "
-                   u"(realizada = 'S') <> (fecharesolucion IS NOT NULL) OR fechaalta IS NULL"_s),
+                   u"(realizada = 'N') <> (fecharesolucion IS NOT NULL) OR fechaalta IS NULL"_s),
              u"0"_s);
     QVERIFY(texto(u"SELECT COUNT(*) FROM proyectodetalle WHERE tarea LIKE CONCAT('%', CHAR(10), "
                   u"'%')"_s)
