@@ -674,6 +674,10 @@ bool Conexion::vigilar(QStringView sql, const std::function<bool()> &trabajo)
 bool Conexion::ejecutarConReintento(QStringView sql, const Parametros &parametros,
                                     ResultadoEjecucion *resultado, TablaResultado *salida)
 {
+    if (!configurada_ && origen_ && origen_->configurada_) {
+        parametros_ = origen_->parametros_;
+        configurada_ = true;
+    }
     const bool enTransaccion = enTransaccion_;
     const bool habiaConexion = mysql_ && !perdida_;
     auto una = [&] {
@@ -1025,6 +1029,89 @@ void Conexion::descartarPreparada(MYSQL_STMT *sentencia)
         return;
     mysql_stmt_close(sentencia);
     preparadas_.erase(guardada);
+}
+
+bool Conexion::ejecutarTexto(QStringView sql, const QStringList &antes, qint64 maximoFilas,
+                             qint64 maximoBytes, TablaResultado &salida, ResultadoTexto &resultado)
+{
+    salida.limpiar();
+    resultado = {};
+    return vigilar(sql, [&] {
+        return ejecutarTextoInterno(sql, antes, maximoFilas, maximoBytes, salida, resultado);
+    });
+}
+
+bool Conexion::ejecutarTextoInterno(QStringView sql, const QStringList &antes, qint64 maximoFilas,
+                                    qint64 maximoBytes, TablaResultado &salida,
+                                    ResultadoTexto &resultado)
+{
+    error_.limpiar();
+    if (!asegurarConexion(sql))
+        return false;
+    olvidarPreparadas();
+    for (const QString &previa : antes) {
+        const QByteArray texto = previa.toUtf8();
+        if (mysql_real_query(mysql_, texto.constData(), static_cast<unsigned long>(texto.size()))) {
+            anotarErrorConexion(previa);
+            return false;
+        }
+        if (MYSQL_RES *r = mysql_store_result(mysql_))
+            mysql_free_result(r);
+    }
+    const QByteArray texto = sql.toUtf8();
+    if (mysql_real_query(mysql_, texto.constData(), static_cast<unsigned long>(texto.size()))) {
+        anotarErrorConexion(sql);
+        return false;
+    }
+    // Row by row: a result larger than the limits is never held whole.
+    std::unique_ptr<MYSQL_RES, LiberaResultado> res(mysql_use_result(mysql_));
+    if (!res) {
+        if (mysql_field_count(mysql_) > 0) {
+            anotarErrorConexion(sql);
+            return false;
+        }
+        resultado.filasAfectadas = mysql_affected_rows(mysql_);
+        return true;
+    }
+    resultado.conFilas = true;
+    const unsigned int nc = mysql_num_fields(res.get());
+    const MYSQL_FIELD *campos = mysql_fetch_fields(res.get());
+    for (unsigned int i = 0; i < nc; ++i)
+        salida.anadirColumna(QString::fromUtf8(campos[i].name, campos[i].name_length),
+                             tipoDe(campos[i]));
+    std::vector<ColumnaResultado *> columnas(nc);
+    for (unsigned int i = 0; i < nc; ++i)
+        columnas[i] = &salida.columna(static_cast<int>(i));
+    qint64 filas = 0;
+    qint64 bytes = 0;
+    while (MYSQL_ROW fila = mysql_fetch_row(res.get())) {
+        if (filas >= maximoFilas || bytes >= maximoBytes) {
+            resultado.cortado = true;
+            break;
+        }
+        const unsigned long *longitudes = mysql_fetch_lengths(res.get());
+        for (unsigned int i = 0; i < nc; ++i) {
+            if (!fila[i]) {
+                columnas[i]->anadirNulo();
+                continue;
+            }
+            anadirDesdeTexto(*columnas[i], fila[i], longitudes[i]);
+            bytes += static_cast<qint64>(longitudes[i]);
+        }
+        ++filas;
+    }
+    // A statement stopped while its rows came (its time ran out, the connection was lost).
+    if (!resultado.cortado && mysql_errno(mysql_) != 0) {
+        anotarErrorConexion(sql);
+        salida.limpiar();
+        return false;
+    }
+    // What is left of a cut result is read and dropped as it is freed. A failure then leaves
+    // the rows already read; a lost connection is opened again by the next statement.
+    res.reset();
+    if (resultado.cortado && esErrorDeConexion(mysql_errno(mysql_)))
+        perdida_ = true;
+    return true;
 }
 
 bool Conexion::consultarTexto(QStringView sql, ResultadoEjecucion *resultado,

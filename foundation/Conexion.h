@@ -5,6 +5,7 @@
 #include "TablaResultado.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -35,6 +36,14 @@ struct ResultadoEjecucion
 {
     quint64 filasAfectadas = 0; // rows matched (the connection asks for found rows)
     quint64 nuevoCodigo = 0; // key assigned by the server to an inserted row, 0 if none
+};
+
+// What a statement typed by a user gave (the SQL console).
+struct ResultadoTexto
+{
+    bool conFilas = false; // it returned rows, read into the table
+    bool cortado = false; // the limits stopped the reading: the table holds the first rows
+    quint64 filasAfectadas = 0; // without rows: those it changed (matched)
 };
 
 // One connection to the MariaDB/MySQL server over the C client library: utf8mb4, strict
@@ -75,6 +84,11 @@ public:
     void desconectar();
     bool conectada() const { return mysql_ != nullptr; }
     const ParametrosConexion &parametros() const { return parametros_; }
+    // Makes a connection that is given no parameters of its own connect, at its first
+    // statement, with those `origen` was connected with (nullptr: none). Until `origen` is
+    // connected its statements fail as on any connection not connected; desconectar() makes it
+    // take them again at the next statement. `origen` must outlive it.
+    void tomarParametrosDe(const Conexion *origen) { origen_ = origen; }
 
     // Runs a statement that returns no rows.
     [[nodiscard]] bool ejecutar(QStringView sql, const Parametros &parametros = {},
@@ -101,6 +115,17 @@ public:
     {
         return consultar(QStringView(sql), {}, salida);
     }
+
+    // Runs `sql` exactly as a user typed it, over the text protocol: no ":name" becomes a
+    // parameter, nothing is prepared, and a second statement after ";" is a syntax error.
+    // `antes` (statements of the program's own) run first on the same session, every time, so
+    // that what the user changed and a reconnection lost are set again. Rows are read one at a
+    // time up to `maximoFilas` rows or `maximoBytes` bytes of cells; the rest is read and
+    // dropped. Statements on such a connection may change what others prepared there name: it
+    // keeps none.
+    [[nodiscard]] bool ejecutarTexto(QStringView sql, const QStringList &antes, qint64 maximoFilas,
+                                     qint64 maximoBytes, TablaResultado &salida,
+                                     ResultadoTexto &resultado);
 
     // Transactions, for the few operations that must not be left half done; the program holds
     // them through TransaccionBD. One at a time: while one is open iniciarTransaccion() refuses
@@ -129,6 +154,9 @@ private:
     bool ejecutarInterno(QStringView sql, const Parametros &parametros,
                          ResultadoEjecucion *resultado, TablaResultado *salida);
     bool consultarTexto(QStringView sql, ResultadoEjecucion *resultado, TablaResultado *salida);
+    bool ejecutarTextoInterno(QStringView sql, const QStringList &antes, qint64 maximoFilas,
+                              qint64 maximoBytes, TablaResultado &salida,
+                              ResultadoTexto &resultado);
     // Closes the row changes kept prepared (the session ends, or a statement may have changed
     // what they name).
     void olvidarPreparadas();
@@ -139,6 +167,7 @@ private:
     ParametrosConexion parametros_;
     bool perdida_ = false; // the server dropped us; reconnect before the next statement
     bool configurada_ = false;
+    const Conexion *origen_ = nullptr;
     bool enTransaccion_ = false;
     // The server ended the open transaction (deadlock, lost session): until the program rolls
     // it back, nothing more runs on the connection, so no later statement of it is committed.

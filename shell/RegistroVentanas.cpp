@@ -35,6 +35,8 @@ void registrarVentanasPrograma(TformMenuPrincipal &ventana)
             return new TformLista(definicion, padre);
         });
     }
+    for (const auto &[nombre, fabrica] : ventanasPropiasRegistradas())
+        ventana.registrarVentanaLista(nombre, fabrica);
     // The main window opens the edit views of its quick actions and its dialogs by class; a
     // class none of its actions opens is simply not taken.
     for (const QString &clase : vistasEdicionRegistradas())

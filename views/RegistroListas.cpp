@@ -8,6 +8,12 @@ std::vector<DefinicionLista> &registro()
     return listas;
 }
 
+std::vector<std::pair<QString, FabricaVentanaPropia>> &propias()
+{
+    static std::vector<std::pair<QString, FabricaVentanaPropia>> ventanas;
+    return ventanas;
+}
+
 } // namespace
 
 void registrarLista(DefinicionLista definicion)
@@ -35,4 +41,20 @@ const DefinicionLista *buscarLista(QStringView clase)
 const std::vector<DefinicionLista> &listasRegistradas()
 {
     return registro();
+}
+
+void registrarVentanaPropia(const QString &ventana, FabricaVentanaPropia fabrica)
+{
+    for (auto &[nombre, existente] : propias()) {
+        if (nombre == ventana) {
+            existente = std::move(fabrica);
+            return;
+        }
+    }
+    propias().emplace_back(ventana, std::move(fabrica));
+}
+
+const std::vector<std::pair<QString, FabricaVentanaPropia>> &ventanasPropiasRegistradas()
+{
+    return propias();
 }

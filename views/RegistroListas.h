@@ -4,7 +4,11 @@
 
 #include <QString>
 
+#include <functional>
+#include <utility>
 #include <vector>
+
+class QWidget;
 
 // The list windows the program knows, each a row of data for the generic list view. Every
 // domain unit registers its lists at start; the main window opens them by component name.
@@ -16,3 +20,11 @@ void registrarLista(DefinicionLista definicion);
 const DefinicionLista *buscarLista(QStringView clase);
 // Every registered list, in registration order.
 const std::vector<DefinicionLista> &listasRegistradas();
+
+// A list window of a kind of its own rather than the generic list view (the SQL console),
+// opened by the main window by its component name like the others.
+using FabricaVentanaPropia = std::function<QWidget *(QWidget *padre)>;
+// Registers (or replaces, by component name) one such window.
+void registrarVentanaPropia(const QString &ventana, FabricaVentanaPropia fabrica);
+// Every such window, in registration order: component name and factory.
+const std::vector<std::pair<QString, FabricaVentanaPropia>> &ventanasPropiasRegistradas();
