@@ -2,13 +2,17 @@
 
 #include "RegistroEdicion.h"
 #include "RegistroListas.h"
+#include "UnidadGEjercicio.h"
 #include "UnidadGUsuario.h"
+#include "UnidadUtilidadesBD.h"
 
 using namespace Qt::StringLiterals;
 
 void registrarVentanasAdministracion()
 {
     registrarVistaEdicion(u"TformGUsuario"_s, &fabricar<TformGUsuario>);
+    registrarVistaEdicion(u"TformGEjercicio"_s, &fabricar<TformGEjercicio>);
+    registrarDialogo(u"TformUtilidadesBD"_s, &fabricar<TformUtilidadesBD>);
 
     registrarLista({
             .clase = u"TformUsuario"_s,

@@ -1,5 +1,5 @@
 #pragma once
 
-// The list windows and edit views of administration: users and fiscal years. Called once at start,
-// before the main window opens any list.
+// The list windows, edit views and dialogs of administration: users, fiscal years and the
+// database utilities. Called once at start, before the main window opens any list.
 void registrarVentanasAdministracion();

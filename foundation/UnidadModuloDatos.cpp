@@ -156,6 +156,9 @@ Tmd::Tmd()
     tcAlbaranProveedorDetalle.establecerSql(
             QStringLiteral("SELECT t.*, j1.nombre Articulo FROM albaranproveedordetalle t LEFT "
                            "JOIN material j1 ON j1.codigo = t.codigomaterial"));
+    // The fiscal years are kept in the business database: their connection opens there when
+    // first used.
+    bdEjercicio.tomarParametrosDe(&bd);
     tcEjercicio.establecerConexion(&bdEjercicio);
     tcEjercicio.establecerSql(QStringLiteral("SELECT * FROM ejercicio"));
     tcChequePagare.establecerConexion(&bd);

@@ -105,7 +105,8 @@ constexpr Columna columnasSerie[] = {
 
 constexpr Columna columnasEjercicio[] = {
         clave,
-        {"nombreejercicio", Texto, 100, true, "Ejercicio", ""},
+        conMensaje({"nombreejercicio", Texto, 100, true, "Ejercicio", ""},
+                   "El campo Nombre debe tener un valor."),
         {"fechainicio", FechaHora, 0, false, "Fecha inicio", ""},
         {"empresanombrecomercial", Texto, 100, false, "Nombre comercial", ""},
         {"empresacif", Texto, 20, false, "CIF", ""},

@@ -675,6 +675,7 @@ void TformMenuPrincipal::FormClose()
     (void)anotarSesion(md().conexionPropia(), datosSesion().codigoUsuario, EstadoSesion::Cierre);
     bd.desconectar();
     md().bdSesion.desconectar();
+    md().bdEjercicio.desconectar();
 }
 
 QMdiSubWindow *TformMenuPrincipal::abrirVentanaLista(const QString &nombreVentana)

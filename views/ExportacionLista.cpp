@@ -889,7 +889,9 @@ QString ExportadorLista::dialogoGuardar(const PeticionFichero &peticion)
     dialogo.setDefaultSuffix(peticion.extension);
     QString nombre = peticion.nombre;
     nombre.replace(u'/', u'_').replace(u'\\', u'_');
-    dialogo.selectFile(peticion.extension.isEmpty() ? nombre : nombre + u'.' + peticion.extension);
+    if (!nombre.isEmpty())
+        dialogo.selectFile(peticion.extension.isEmpty() ? nombre
+                                                        : nombre + u'.' + peticion.extension);
     if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty())
         return {};
     QString ruta = dialogo.selectedFiles().constFirst();

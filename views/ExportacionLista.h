@@ -72,7 +72,7 @@ struct PeticionFichero
     QString filtro; // in QFileDialog's form: "Ficheros Excel (*.xlsx);;Todos los ficheros (*.*)"
     QString extension; // default extension, without the dot: "xlsx"
     QString carpeta; // initial folder
-    QString nombre; // proposed file name without extension: the export noun
+    QString nombre; // proposed file name without extension: the export noun; "": none
 };
 
 // The export commands of a grid (the "Excel" button and its menu): asks for the file and, for
