@@ -2,6 +2,7 @@
 
 #include "RegistroEdicion.h"
 #include "RegistroListas.h"
+#include "UnidadConfiguracion.h"
 #include "UnidadGEjercicio.h"
 #include "UnidadGUsuario.h"
 #include "UnidadUtilidadesBD.h"
@@ -11,6 +12,7 @@ using namespace Qt::StringLiterals;
 void registrarVentanasAdministracion()
 {
     registrarVistaEdicion(u"TformGUsuario"_s, &fabricar<TformGUsuario>);
+    registrarDialogo(u"TformConfiguracion"_s, &fabricar<TformConfiguracion>);
     registrarVistaEdicion(u"TformGEjercicio"_s, &fabricar<TformGEjercicio>);
     registrarDialogo(u"TformUtilidadesBD"_s, &fabricar<TformUtilidadesBD>);
 

@@ -341,11 +341,7 @@ QString leerContrasenaCifrada(QStringView clave, QStringView seccion = seccionBa
 bool escribirContrasenaCifrada(QStringView clave, const QString &contrasena,
                                QStringView seccion = seccionBaseDatos)
 {
-    if (contrasena.isEmpty())
-        return escribirIniCadena(seccion, clave, QString());
-    const QByteArray bytes = aWindows1252(codificarClave(contrasena, semillaClave));
-    return escribirIniCadena(seccion, clave,
-                             prefijoContrasena + QString::fromLatin1(bytes.toHex().toUpper()));
+    return escribirIniCadena(seccion, clave, valorContrasenaCifrada(contrasena));
 }
 
 constexpr auto claveUsuarioLectura = u"Tipo BD MySQL - Usuario lectura";
@@ -387,6 +383,14 @@ QString leerContrasenaBD()
 bool escribirContrasenaBD(const QString &contrasena)
 {
     return escribirContrasenaCifrada(claveContrasena, contrasena);
+}
+
+QString valorContrasenaCifrada(const QString &contrasena)
+{
+    if (contrasena.isEmpty())
+        return QString();
+    const QByteArray bytes = aWindows1252(codificarClave(contrasena, semillaClave));
+    return prefijoContrasena + QString::fromLatin1(bytes.toHex().toUpper());
 }
 
 CuentaLectura leerCuentaLectura()

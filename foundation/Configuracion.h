@@ -220,6 +220,9 @@ inline constexpr quint32 semillaClave = 0x5A17C3E9u;
 [[nodiscard]] QString leerContrasenaBD();
 // False as for escribirIniCadena; the caller shows mensajeErrorEscrituraIni().
 [[nodiscard]] bool escribirContrasenaBD(const QString &contrasena);
+// The value escribirContrasenaBD stores for contrasena ("hex:" and the scrambled bytes, or ""),
+// for a caller that writes the settings file through FicheroIni itself.
+[[nodiscard]] QString valorContrasenaCifrada(const QString &contrasena);
 
 // The database account that may only read ("Tipo BD MySQL - Usuario lectura" and "Tipo BD
 // MySQL - Contraseña lectura" of "Base de datos", the password scrambled as the main one). The
