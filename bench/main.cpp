@@ -2,6 +2,7 @@
 #include "Conexion.h"
 #include "Configuracion.h"
 #include "Consulta.h"
+#include "DatosSesion.h"
 #include "DefinicionSeleccion.h"
 #include "GeneradorDatos.h"
 #include "InformeFactura.h"
@@ -24,6 +25,7 @@
 #include "ServicioLineas.h"
 #include "TablaNativa.h"
 #include "TotalesDocumento.h"
+#include "UnidadEjecucionConsultas.h"
 #include "UnidadGFactura.h"
 #include "UnidadGFacturaProveedor.h"
 #include "UnidadGParte.h"
@@ -34,6 +36,7 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTextStream>
@@ -433,6 +436,40 @@ bool medirPartes(Conexion &conexion, ClienteC &cliente, int repeticiones, qint64
     cifra("rejillas_parte_2x2000_ms", lineas, 2);
     cifra("rejillas_parte_cliente_c_ms", lineasCliente, 2);
     cifra("relacion_rejillas_parte_cliente_c", lineasCliente > 0 ? lineas / lineasCliente : 0, 2);
+    return true;
+}
+
+// A statement typed into the SQL console by an administrator and run with F9: on the console's
+// own connection, as text, into its grid; `rondas` times, the median in milliseconds. False
+// with `error` set, also when the grid does not get `filas` rows.
+bool medirConsola(const ParametrosConexion &parametros, const QString &sentencia, qint64 filas,
+                  int rondas, double &ms, QString &error)
+{
+    if (!md().bd.conectada() && !md().bd.conectar(parametros)) {
+        error = QStringLiteral("No se ha podido conectar: ") + md().bd.ultimoError().texto;
+        return false;
+    }
+    datosSesion().esAdministrador = true;
+    TformEjecucionConsultas consola;
+    consola.texto()->setPlainText(sentencia);
+    std::vector<double> tiempos;
+    for (int r = 0; r < rondas; ++r) {
+        const auto inicio = Medicion::Reloj::now();
+        if (!consola.actEjecutarExecute()) {
+            error = QStringLiteral("La consola no ha ejecutado la sentencia: ")
+                    + consola.conexion().ultimoError().texto;
+            return false;
+        }
+        tiempos.push_back(Medicion::milisegundosDesde(inicio));
+        if (consola.resultado().filas() != filas
+            || consola.rejilla()->modelo().rowCount() != filas) {
+            error = QStringLiteral("La consola ha leído ")
+                    + QString::number(consola.resultado().filas())
+                    + QStringLiteral(" filas en lugar de ") + QString::number(filas);
+            return false;
+        }
+    }
+    ms = Medicion::mediana(tiempos);
     return true;
 }
 
@@ -1317,6 +1354,11 @@ int main(int argc, char *argv[])
     cifra("cliente_c_cpu_ms", Medicion::mediana(procesador[TextoFilaAFila]), 1);
     cifra("cliente_c_binario_cpu_ms", Medicion::mediana(procesador[Binario]), 1);
     cifra("relacion_lista_cliente_c", clienteC > 0 ? capa / clienteC : 0, 2);
+    double consola = 0;
+    if (!medirConsola(opciones.conexion, sentencia, filas, opciones.repeticiones, consola, error))
+        return fracaso(error);
+    cifra("consola_sql_ms", consola, 1);
+    cifra("relacion_consola_sql_cliente_c", clienteC > 0 ? consola / clienteC : 0, 2);
     cifra("memoria_lista_mb", static_cast<double>(bytesAlmacen) / bytesPorMb, 1);
     if (crecimientoProceso >= 0)
         cifra("memoria_proceso_mb", static_cast<double>(crecimientoProceso) / bytesPorMb, 1);
