@@ -108,9 +108,10 @@ void TstVentanas::vistas()
     auto *vista = qobject_cast<TformGBase *>(nueva.get());
     QVERIFY(vista);
     QVERIFY(vista->registroValido());
-    // "Añadir ..." or, for a line, "Nueva Línea ...".
+    // "Añadir ..." or, for a line, "Nueva Línea ..."; the fiscal year has one caption for all.
     QVERIFY(vista->windowTitle().startsWith(u"Añadir"_s)
-            || vista->windowTitle().startsWith(u"Nueva"_s));
+            || vista->windowTitle().startsWith(u"Nueva"_s)
+            || vista->windowTitle() == u"Alta/Modificación ejercicio"_s);
     QVERIFY(!vista->campoCodigo()->isVisibleTo(vista));
     vista->BCancelarClick();
 
