@@ -24,6 +24,8 @@ private Q_SLOTS:
 
     void contrasena_data();
     void contrasena();
+    void nuevoSinContrasena();
+    void nickRepetido();
 
 private:
     BaseDatosPrueba bd_;
@@ -86,6 +88,51 @@ void TstUsuario::contrasena()
         QVERIFY(!contrasenaCoincide(u"vieja"_s, guardada));
     }
     QCOMPARE(r->texto(u"nombre"), u"Ana María"_s);
+}
+
+void TstUsuario::nuevoSinContrasena()
+{
+    const auto dialogo = crearVistaEdicion(u"TformGUsuario"_s, {ModoVista::Nuevo, 0}, nullptr);
+    auto *vista = qobject_cast<TformGBase *>(dialogo.get());
+    QVERIFY(vista);
+    vista->findChild<QLineEdit *>(u"nick"_s)->setText(u"luis"_s);
+    vista->findChild<QLineEdit *>(u"nombre"_s)->setText(u"Luis"_s);
+    QVERIFY(vista->BAceptarClick());
+    auto r = md().tUsuario.crearRegistro();
+    QVERIFY(r->locate(vista->registro().codigo()));
+    // No password typed: none stored, and nobody's password matches it but the empty one.
+    const QString guardada = r->texto(u"contrasena");
+    QVERIFY(guardada.isEmpty() || contrasenaCoincide(QString(), guardada));
+    QVERIFY(!contrasenaCoincide(u"luis"_s, guardada));
+}
+
+void TstUsuario::nickRepetido()
+{
+    auto r = md().tUsuario.crearRegistro();
+    r->append();
+    r->asignar(u"nick", u"ana"_s);
+    r->asignar(u"nombre", u"Ana"_s);
+    QVERIFY(r->post());
+    const auto dialogo = crearVistaEdicion(u"TformGUsuario"_s, {ModoVista::Nuevo, 0}, nullptr);
+    auto *vista = qobject_cast<TformGBase *>(dialogo.get());
+    QVERIFY(vista);
+    vista->findChild<QLineEdit *>(u"nick"_s)->setText(u"ANA"_s);
+    vista->findChild<QLineEdit *>(u"nombre"_s)->setText(u"Ana Segunda"_s);
+    vista->findChild<QLineEdit *>(u"contrasena"_s)->setText(u"abc"_s);
+    // The nick is compared as the server compares it: without regard to case.
+    QVERIFY(!vista->BAceptarClick());
+    QCOMPARE(mensajes_->textos(Mensajes::Tipo::Aviso),
+             QStringList {u"Ya existe un usuario con este nick."_s});
+    // Accepted again under another nick, the password typed is stored once hashed: not the
+    // hash of the hash the refused try had put in the row.
+    vista->findChild<QLineEdit *>(u"nick"_s)->setText(u"ana2"_s);
+    QVERIFY(vista->BAceptarClick());
+    QVERIFY(r->locate(vista->registro().codigo()));
+    QCOMPARE(r->texto(u"nick"), u"ana2"_s);
+    const QString guardada = r->texto(u"contrasena");
+    QVERIFY(contrasenaCoincide(u"abc"_s, guardada));
+    QVERIFY(!contrasenaCoincide(calcularMD5(u"abc").toLower(), guardada));
+    QVERIFY(guardada != u"ec0405c5aef93e771cd80e0db180b88b"_s);
 }
 
 QTEST_MAIN(TstUsuario)
