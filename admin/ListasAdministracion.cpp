@@ -3,6 +3,7 @@
 #include "RegistroEdicion.h"
 #include "RegistroListas.h"
 #include "UnidadConfiguracion.h"
+#include "UnidadEjecucionConsultas.h"
 #include "UnidadGEjercicio.h"
 #include "UnidadGUsuario.h"
 #include "UnidadUtilidadesBD.h"
@@ -13,6 +14,7 @@ void registrarVentanasAdministracion()
 {
     registrarVistaEdicion(u"TformGUsuario"_s, &fabricar<TformGUsuario>);
     registrarDialogo(u"TformConfiguracion"_s, &fabricar<TformConfiguracion>);
+    registrarConsolaSQL();
     registrarVistaEdicion(u"TformGEjercicio"_s, &fabricar<TformGEjercicio>);
     registrarDialogo(u"TformUtilidadesBD"_s, &fabricar<TformUtilidadesBD>);
 
