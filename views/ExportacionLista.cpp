@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <locale.h>
 #include <map>
 #include <memory>
 #include <vector>
@@ -481,6 +482,31 @@ QString textoPortapapeles(const FuenteExportacion &fuente)
     return texto;
 }
 
+// The C library's numbers in the "C" locale on this thread while it lives. The workbook
+// library writes its numbers (values, dates, margins) with printf, which follows the process's
+// Spanish locale: "981,31" in the XML, read by a spreadsheet as 981 or not at all.
+class NumerosEnLocaleC
+{
+public:
+    NumerosEnLocaleC()
+        : c_(newlocale(LC_ALL_MASK, "C", locale_t(nullptr)))
+        , anterior_(c_ ? uselocale(c_) : locale_t(nullptr))
+    { }
+    ~NumerosEnLocaleC()
+    {
+        if (!c_)
+            return;
+        uselocale(anterior_);
+        freelocale(c_);
+    }
+    NumerosEnLocaleC(const NumerosEnLocaleC &) = delete;
+    NumerosEnLocaleC &operator=(const NumerosEnLocaleC &) = delete;
+
+private:
+    locale_t c_;
+    locale_t anterior_;
+};
+
 bool exportarXlsx(const FuenteExportacion &fuente, const QString &ruta, const QString &nombreHoja,
                   QString *error, const ProgresoExportacion &progreso)
 {
@@ -502,6 +528,7 @@ bool exportarXlsx(const FuenteExportacion &fuente, const QString &ruta, const QS
         return fallo(error, temporal.errorString());
     QByteArray carpetaTemporal = QFile::encodeName(temporal.path());
     const QString rutaLibro = temporal.filePath(u"libro.xlsx"_s);
+    const NumerosEnLocaleC numeros;
     lxw_workbook_options opciones {};
     opciones.tmpdir = carpetaTemporal.data();
     // Rows go to the temporary folder as they are written (they are written in order): kept

@@ -22,6 +22,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <clocale>
 #include <memory>
 #include <optional>
 
@@ -355,6 +356,7 @@ class TestExportacion : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -407,6 +409,14 @@ const QString sinDatos = u"No hay datos para exportar."_s;
 const QString unCaracter = u"Sólo debe seleccionar un carácter. Se anulará el proceso."_s;
 const QString cajaSeparador
         = u"Separador para campos...\nIntroduzca un carácter que será el separador de campos:"_s;
+
+void TestExportacion::initTestCase()
+{
+    // As in the program, the C library speaks Spanish: its printf writes "0,3".
+    QVERIFY2(std::setlocale(LC_ALL, "es_ES.UTF-8"),
+             "Falta la configuración regional es_ES.UTF-8 (la genera "
+             "scripts/instalar-dependencias.sh)");
+}
 
 void TestExportacion::init()
 {
