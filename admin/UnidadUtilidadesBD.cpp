@@ -235,7 +235,10 @@ bool TformUtilidadesBD::leerTablas(QStringList &tablas)
     return true;
 }
 
-void TformUtilidadesBD::bScriptClick()
+void TformUtilidadesBD::porTabla(
+        const QString &orden,
+        const std::function<void(const QString &tabla, const TablaResultado &respuesta,
+                                 QStringList &lineas)> &linea)
 {
     txtScript->clear();
     QStringList tablas;
@@ -244,16 +247,24 @@ void TformUtilidadesBD::bScriptClick()
     QStringList lineas;
     for (const QString &tabla : tablas) {
         TablaResultado t;
-        if (!md().bd.consultar(u"show create table "_s + citar(tabla), t)) {
+        if (!md().bd.consultar(orden + citar(tabla), t)) {
             txtScript->setPlainText(lineas.join(u'\n'));
             mostrarErrorBD();
             return;
         }
-        lineas << QString() << QString();
-        if (t.filas() > 0 && t.columnas() > 1)
-            lineas << t.columna(1).comoTexto(0);
+        linea(tabla, t, lineas);
     }
     txtScript->setPlainText(lineas.join(u'\n'));
+}
+
+void TformUtilidadesBD::bScriptClick()
+{
+    porTabla(u"show create table "_s,
+             [](const QString &, const TablaResultado &t, QStringList &lineas) {
+                 lineas << QString() << QString();
+                 if (t.filas() > 0 && t.columnas() > 1)
+                     lineas << t.columna(1).comoTexto(0);
+             });
 }
 
 void TformUtilidadesBD::bTablasClick()
@@ -266,18 +277,7 @@ void TformUtilidadesBD::bTablasClick()
 
 void TformUtilidadesBD::bDescTablasClick()
 {
-    txtScript->clear();
-    QStringList tablas;
-    if (!leerTablas(tablas))
-        return;
-    QStringList lineas;
-    for (const QString &tabla : tablas) {
-        TablaResultado t;
-        if (!md().bd.consultar(u"desc "_s + citar(tabla), t)) {
-            txtScript->setPlainText(lineas.join(u'\n'));
-            mostrarErrorBD();
-            return;
-        }
+    porTabla(u"desc "_s, [](const QString &tabla, const TablaResultado &t, QStringList &lineas) {
         lineas << QString() << QString() << tabla;
         // Field, type, null, key, default and extra.
         for (qsizetype fila = 0; fila < t.filas(); ++fila) {
@@ -286,8 +286,7 @@ void TformUtilidadesBD::bDescTablasClick()
                 valores << entreCorchetes(t.columna(c), fila);
             lineas << valores.join(u"  "_s);
         }
-    }
-    txtScript->setPlainText(lineas.join(u'\n'));
+    });
 }
 
 void TformUtilidadesBD::bInfoTablasClick()

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QListWidget;
@@ -11,6 +13,7 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QTabWidget;
+class TablaResultado;
 
 // The window "Utilidades BD": listings of the tables, columns, sizes, variables and status of
 // the business database, optimising and analysing its tables, emptying them and changing their
@@ -91,6 +94,11 @@ public:
 private:
     // The server's table list; false after showing the server's error.
     bool leerTablas(QStringList &tablas);
+    // Runs `orden` + the quoted name for every table of the server and writes what `linea`
+    // makes of each answer into the text; a server error stops it there, shown.
+    void porTabla(const QString &orden,
+                  const std::function<void(const QString &tabla, const TablaResultado &respuesta,
+                                           QStringList &lineas)> &linea);
     void mostrarTablas(QListWidget *lista);
     void optimizarOAnalizar(const QString &sentencia, QPlainTextEdit *destino);
     // Writes "name = value" for each row of `sentencia` (SHOW VARIABLES, SHOW STATUS).
