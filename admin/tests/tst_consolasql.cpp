@@ -44,6 +44,7 @@ private Q_SLOTS:
     void tope_data();
     void tope();
     void guardarYSeleccionar();
+    void conexionCortada();
 
 private:
     // The console run with `sql` as typed: whether it ran.
@@ -334,6 +335,28 @@ void TstConsolaSQL::guardarYSeleccionar()
     consola.actInformesExecute();
     QCOMPARE(contar(u"SELECT COUNT(*) FROM consultasql"_s), 2);
     QCOMPARE(consola.texto()->toPlainText(), u"SELECT * FROM nota"_s);
+}
+
+void TstConsolaSQL::conexionCortada()
+{
+    // The server closed the console's session (restarted, idle too long, killed): the next
+    // statement runs on a new one, with the read-only session and the time limit set again.
+    TformEjecucionConsultas consola;
+    QVERIFY(ejecutar(consola, u"SELECT CONNECTION_ID() AS id"_s));
+    const QString id = consola.resultado().texto(0, u"id");
+    VERIFICAR_BD(bd_.conexion().ejecutar(u"KILL CONNECTION "_s + id), bd_.conexion());
+    mensajes_->limpiar();
+    bool hecha = ejecutar(consola, u"SELECT CONNECTION_ID() AS id, @@max_statement_time AS t"_s);
+    if (!hecha) {
+        // Told once that the connection was lost; the next run works.
+        QCOMPARE(mensajes_->textos(Mensajes::Tipo::Error).size(), 1);
+        hecha = ejecutar(consola, u"SELECT CONNECTION_ID() AS id, @@max_statement_time AS t"_s);
+    }
+    QVERIFY(hecha);
+    QVERIFY(consola.resultado().texto(0, u"id") != id);
+    QCOMPARE(consola.resultado().valor(0, u"t").toDouble(), 60.0);
+    QVERIFY(!ejecutar(consola, u"DELETE FROM nota"_s));
+    QCOMPARE(contar(u"SELECT COUNT(*) FROM nota"_s), 1);
 }
 
 QTEST_MAIN(TstConsolaSQL)
