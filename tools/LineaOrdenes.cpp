@@ -15,7 +15,7 @@ constexpr unsigned bit(Orden o)
 
 constexpr unsigned todas = bit(Orden::Configurar) | bit(Orden::CrearBd) | bit(Orden::CrearUsuario)
         | bit(Orden::CrearCuentaLectura) | bit(Orden::DatosDemo) | bit(Orden::Comprobar)
-        | bit(Orden::Verifactu);
+        | bit(Orden::Verifactu) | bit(Orden::Copia) | bit(Orden::Restaurar);
 constexpr unsigned conectan = todas & ~bit(Orden::Configurar);
 
 struct DefinicionOrden
@@ -75,6 +75,23 @@ constexpr DefinicionOrden ordenes[] = {
          u"registros, un fichero por emisor y bloque: FICHERO, FICHERO.2, ...). «enviar» manda "
          u"a la Agencia Tributaria los registros pendientes con el certificado de la "
          u"configuración y guarda su respuesta (sale con 1 si no se ha podido enviar)."},
+        {Orden::Copia, u"copia", u"", u"Hace una copia de seguridad de la base de datos.",
+         u"Escribe la base de datos entera (tablas, datos, disparadores y rutinas) en un fichero "
+         u"comprimido «BD-AAAAMMDD-HHMMSS.sql.gz» de la carpeta de destino, con mariadb-dump en "
+         u"una sola transacción, así que la copia es coherente aunque otros estén trabajando. "
+         u"El fichero se escribe con un nombre temporal, se lee entero para comprobarlo y solo "
+         u"entonces recibe su nombre; si algo falla no queda ningún fichero. Después borra las "
+         u"copias más antiguas de la misma base de datos en esa carpeta hasta dejar las que "
+         u"indique --conservar (nunca la que acaba de escribir). La carpeta y el número de "
+         u"copias por defecto son las claves «Carpeta» y «Conservar» de la sección «Copias de "
+         u"seguridad» del fichero de configuración."},
+        {Orden::Restaurar, u"restaurar", u"FICHERO",
+         u"Restaura una copia de seguridad en una base de datos.",
+         u"Comprueba FICHERO (una copia hecha con la orden copia), crea la base de datos "
+         u"(utf8mb4, utf8mb4_spanish_ci), carga en ella la copia y la comprueba como la orden "
+         u"comprobar. Una base de datos que ya existe y tiene tablas solo se sustituye con "
+         u"--sustituir y si nadie más está conectado a ella; se borra entera antes de cargar la "
+         u"copia. Si la carga falla, la base de datos que se había creado se borra."},
 };
 
 struct DefinicionOpcion
@@ -156,6 +173,18 @@ constexpr DefinicionOpcion definiciones[] = {
         {u"contrasena-certificado", u"CONTRASEÑA",
          u"Contraseña del certificado, guardada cifrada; «-» la pide sin mostrarla.",
          bit(Orden::Configurar)},
+        {u"destino", u"CARPETA",
+         u"Carpeta donde se escribe la copia (por defecto la clave «Carpeta» de la sección "
+         u"«Copias de seguridad» o, si no hay, la carpeta actual).",
+         bit(Orden::Copia)},
+        {u"conservar", u"N",
+         u"Copias de la base de datos que se conservan en la carpeta, contando la nueva (por "
+         u"defecto la clave «Conservar» o 30).",
+         bit(Orden::Copia)},
+        {u"sustituir", u"",
+         u"Si la base de datos ya existe y tiene tablas, la borra y carga la copia en su lugar "
+         u"(solo si nadie más está conectado a ella).",
+         bit(Orden::Restaurar)},
         {u"help", u"", u"Muestra esta ayuda.", todas},
 };
 
@@ -382,6 +411,15 @@ bool LineaOrdenes::leer(const QStringList &argumentos, LineaOrdenes &salida, QSt
             return false;
         }
     }
+    if (salida.tiene(u"conservar"_s)) {
+        bool ok = false;
+        const int n = salida.valor(u"conservar"_s).trimmed().toInt(&ok);
+        if (!ok || n < 1) {
+            error = u"--conservar debe ser un número de copias mayor que 0: "_s
+                    + salida.valor(u"conservar"_s);
+            return false;
+        }
+    }
 
     if (salida.orden == Orden::Verifactu) {
         const QString sub = posicionales.value(0);
@@ -396,9 +434,12 @@ bool LineaOrdenes::leer(const QStringList &argumentos, LineaOrdenes &salida, QSt
         salida.argumentos = posicionales;
         return true;
     }
-    const qsizetype esperados = salida.orden == Orden::CrearUsuario ? 1 : 0;
+    const qsizetype esperados
+            = salida.orden == Orden::CrearUsuario || salida.orden == Orden::Restaurar ? 1 : 0;
     if (posicionales.size() < esperados) {
-        error = u"Falta el nick del usuario: quenvalia-admin crear-usuario NICK"_s;
+        error = salida.orden == Orden::Restaurar
+                ? u"Falta el fichero de la copia: quenvalia-admin restaurar FICHERO"_s
+                : u"Falta el nick del usuario: quenvalia-admin crear-usuario NICK"_s;
         return false;
     }
     if (posicionales.size() > esperados) {

@@ -16,11 +16,14 @@ struct LineaOrdenes
         CrearCuentaLectura,
         DatosDemo,
         Comprobar,
-        Verifactu
+        Verifactu,
+        Copia,
+        Restaurar
     };
 
     Orden orden = Orden::Ninguna;
-    QStringList argumentos; // positional arguments after the command (the nick of crear-usuario)
+    QStringList argumentos; // positional arguments after the command (the nick of crear-usuario,
+                            // the file of restaurar)
     QMap<QString, QString> opciones; // by name without "--"; "" for a switch
     bool ayuda = false; // --help, -h or "ayuda [ORDEN]": show the help of `orden` (or the general)
 

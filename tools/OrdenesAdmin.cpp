@@ -4,6 +4,7 @@
 #include "ClaveUsuario.h"
 
 #include "Configuracion.h"
+#include "CopiaSeguridad.h"
 #include "DatosDemo.h"
 #include "DescriptorTabla.h"
 #include "EjecutorScript.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
@@ -31,6 +33,11 @@ constexpr QStringView claveNombreBd = u"Tipo BD MySQL - Nombre BD";
 constexpr QStringView claveUsuario = u"Tipo BD MySQL - Usuario";
 
 constexpr QStringView cotejamiento = u"utf8mb4_spanish_ci";
+
+constexpr QStringView seccionCopias = u"Copias de seguridad";
+constexpr QStringView claveCarpetaCopias = u"Carpeta";
+constexpr QStringView claveConservarCopias = u"Conservar";
+constexpr int copiasConservadas = 30;
 
 QString descripcionConexion(const ParametrosConexion &p)
 {
@@ -101,6 +108,10 @@ int OrdenesAdmin::ejecutar(const QStringList &argumentos)
         return comprobar(linea);
     case LineaOrdenes::Orden::Verifactu:
         return verifactu(linea);
+    case LineaOrdenes::Orden::Copia:
+        return copia(linea);
+    case LineaOrdenes::Orden::Restaurar:
+        return restaurar(linea);
     case LineaOrdenes::Orden::Ninguna:
         break;
     }
@@ -633,6 +644,128 @@ int OrdenesAdmin::comprobar(const LineaOrdenes &linea)
     informar(u"Tablas: están las "_s + QString::number(tablas.size())
              + u" que necesita el programa."_s);
     return comprobarCuentaLectura(parametros);
+}
+
+int OrdenesAdmin::copia(const LineaOrdenes &linea)
+{
+    ParametrosConexion parametros;
+    if (!parametrosConexion(linea, true, parametros))
+        return 1;
+    QString carpeta = linea.valor(u"destino"_s);
+    if (carpeta.isEmpty())
+        carpeta = leerIniCadena(seccionCopias, claveCarpetaCopias).trimmed();
+    if (carpeta.isEmpty())
+        carpeta = QDir::currentPath();
+    const qint64 conservar = linea.tiene(u"conservar"_s)
+            ? linea.valor(u"conservar"_s).trimmed().toInt()
+            : leerIniEntero(seccionCopias, claveConservarCopias, copiasConservadas);
+    if (conservar < 1 || conservar > 100000)
+        return fallo(u"La clave «"_s + claveConservarCopias + u"» de "_s + rutaFicheroIni()
+                     + u" debe ser un número de copias mayor que 0."_s);
+
+    CopiaSeguridad copia(parametros);
+    QString fichero;
+    QStringList borrados;
+    if (!copia.copiar(carpeta, int(conservar), fichero, borrados))
+        return fallo(u"No se ha hecho la copia de «"_s + parametros.baseDatos + u"». "_s
+                     + copia.error());
+    informar(u"Copia de «"_s + parametros.baseDatos + u"» escrita y comprobada: "_s + fichero
+             + u" ("_s + QLocale::c().formattedDataSize(QFileInfo(fichero).size()) + u")."_s);
+    for (const QString &b : borrados)
+        informar(u"Borrada la copia antigua "_s + b + u'.');
+    return 0;
+}
+
+int OrdenesAdmin::restaurar(const LineaOrdenes &linea)
+{
+    const QString fichero = linea.argumentos.value(0);
+    ParametrosConexion parametros;
+    if (!parametrosConexion(linea, true, parametros))
+        return 1;
+    const QString nombre = parametros.baseDatos;
+    CopiaSeguridad copia(parametros);
+    if (!copia.comprobarFichero(fichero))
+        return fallo(u"No se restaura nada. "_s + copia.error());
+
+    ParametrosConexion sinBaseDatos = parametros;
+    sinBaseDatos.baseDatos.clear();
+    Conexion conexion;
+    if (!conectar(conexion, sinBaseDatos))
+        return 1;
+    const Parametros esta {{u"pNombre"_s, nombre}};
+    TablaResultado existente;
+    if (!conexion.consultar(u"SELECT (SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE "
+                            u"SCHEMA_NAME = :pNombre) AS existe, (SELECT COUNT(*) FROM "
+                            u"information_schema.TABLES WHERE TABLE_SCHEMA = :pNombre) AS "
+                            u"tablas, (SELECT COUNT(*) FROM information_schema.ROUTINES WHERE "
+                            u"ROUTINE_SCHEMA = :pNombre) AS rutinas"_s,
+                            esta, existente))
+        return falloBD(u"No se ha podido consultar si existe la base de datos"_s,
+                       conexion.ultimoError());
+    const bool existe = existente.entero(0, u"existe") > 0;
+    const bool conDatos = existente.entero(0, u"tablas") > 0 || existente.entero(0, u"rutinas") > 0;
+    const QString citado = AnalizadorSql::citarIdentificador(nombre);
+    if (conDatos) {
+        if (!linea.tiene(u"sustituir"_s))
+            return fallo(u"La base de datos «"_s + nombre
+                         + u"» ya existe y tiene tablas: no se restaura sobre ella. Indique "
+                           u"otra con --bd o, para sustituirla entera, añada --sustituir."_s);
+        // Without the PROCESS privilege the process list shows only this account's sessions,
+        // so it could not tell that nobody else is connected.
+        TablaResultado proceso;
+        if (!conexion.consultar(
+                    u"SELECT COUNT(*) AS n FROM information_schema.USER_PRIVILEGES WHERE "
+                    u"PRIVILEGE_TYPE = 'PROCESS' AND GRANTEE = CONCAT('''', "
+                    u"SUBSTRING_INDEX(CURRENT_USER(), '@', 1), '''@''', "
+                    u"SUBSTRING_INDEX(CURRENT_USER(), '@', -1), '''')"_s,
+                    proceso))
+            return falloBD(u"No se han podido leer los permisos de la cuenta"_s,
+                           conexion.ultimoError());
+        if (proceso.entero(0, u"n") == 0)
+            return fallo(u"La cuenta «"_s + parametros.usuario
+                         + u"» no tiene el permiso PROCESS, así que no se puede saber si hay "
+                           u"alguien conectado a «"_s
+                         + nombre + u"»: no se sustituye."_s);
+        TablaResultado conectados;
+        if (!conexion.consultar(u"SELECT USER, HOST FROM information_schema.PROCESSLIST WHERE "
+                                u"DB = :pNombre AND ID <> CONNECTION_ID()"_s,
+                                esta, conectados))
+            return falloBD(u"No se ha podido leer quién está conectado"_s, conexion.ultimoError());
+        if (!conectados.vacia()) {
+            QStringList quienes;
+            for (qsizetype i = 0; i < conectados.filas(); ++i)
+                quienes << conectados.texto(i, u"USER") + u'@' + conectados.texto(i, u"HOST");
+            return fallo(u"No se sustituye «"_s + nombre + u"»: hay "_s
+                         + QString::number(conectados.filas())
+                         + u" conexión(es) abierta(s) con ella ("_s + quienes.join(u", "_s)
+                         + u"). Cierre el programa en los demás puestos y repita la orden."_s);
+        }
+        if (!conexion.ejecutar(u"DROP DATABASE "_s + citado))
+            return falloBD(u"No se ha podido borrar la base de datos «"_s + nombre + u'»',
+                           conexion.ultimoError());
+        informar(u"Base de datos «"_s + nombre + u"» borrada para sustituirla por la copia."_s);
+    }
+    const bool creada = !existe || conDatos;
+    if (creada
+        && !conexion.ejecutar(u"CREATE DATABASE "_s + citado + u" CHARACTER SET utf8mb4 COLLATE "_s
+                              + cotejamiento))
+        return falloBD(u"No se ha podido crear la base de datos «"_s + nombre + u'»',
+                       conexion.ultimoError());
+
+    if (!copia.cargar(fichero, nombre)) {
+        // A database left half loaded would look like a restored one.
+        if (creada)
+            (void)conexion.ejecutar(u"DROP DATABASE IF EXISTS "_s + citado);
+        return fallo(u"No se ha podido restaurar la copia en «"_s + nombre + u"»"_s
+                     + (creada ? u" (se ha borrado lo que se había cargado)"_s : QString())
+                     + u". "_s + copia.error());
+    }
+    informar(u"Copia "_s + fichero + u" restaurada en «"_s + nombre + u"»."_s);
+    LineaOrdenes comprobacion = linea;
+    comprobacion.orden = LineaOrdenes::Orden::Comprobar;
+    comprobacion.argumentos.clear();
+    comprobacion.opciones.insert(u"bd"_s, nombre);
+    return comprobar(comprobacion);
 }
 
 bool OrdenesAdmin::parametrosConexion(const LineaOrdenes &linea, bool conBaseDatos,

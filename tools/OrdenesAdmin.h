@@ -9,7 +9,8 @@
 #include <QTextStream>
 
 // The commands of quenvalia-admin: writing the connection into the settings file, creating the
-// database, a user and the demonstration data, and checking an installation. Each run opens its
+// database, a user and the demonstration data, checking an installation, and backing a database
+// up and restoring it. Each run opens its
 // own connection, from the program's settings file with the command line's options over it.
 class OrdenesAdmin
 {
@@ -48,6 +49,8 @@ private:
     int cargarDatosDemo(const LineaOrdenes &linea);
     int comprobar(const LineaOrdenes &linea);
     int verifactu(const LineaOrdenes &linea);
+    int copia(const LineaOrdenes &linea);
+    int restaurar(const LineaOrdenes &linea);
     // The keys of section "VERI*FACTU" given as options of "configurar".
     int configurarVerifactu(const LineaOrdenes &linea);
 

@@ -151,6 +151,19 @@ void TstAdminOrdenes::leerLinea_data()
             << u"Argumento no esperado para la orden crear-usuario: luis"_s;
     QTest::newRow("argumento de más") << QStringList {u"comprobar"_s, u"ya"_s} << false << 0
                                       << false << u"Argumento no esperado"_s;
+    QTest::newRow("restaurar con su fichero")
+            << QStringList {u"restaurar"_s, u"--sustituir"_s, u"copia.sql.gz"_s} << true
+            << int(O::Restaurar) << false << u"copia.sql.gz"_s;
+    QTest::newRow("restaurar sin fichero")
+            << QStringList {u"restaurar"_s} << false << 0 << false << u"Falta el fichero"_s;
+    QTest::newRow("copia con las copias que se conservan")
+            << QStringList {u"copia"_s, u"--conservar"_s, u"7"_s} << true << int(O::Copia) << false
+            << u"conservar=7"_s;
+    QTest::newRow("conservar cero copias") << QStringList {u"copia"_s, u"--conservar"_s, u"0"_s}
+                                           << false << 0 << false << u"mayor que 0"_s;
+    QTest::newRow("sustituir no es de la copia")
+            << QStringList {u"copia"_s, u"--sustituir"_s} << false << 0 << false
+            << u"no se usa con la orden copia"_s;
 }
 
 void TstAdminOrdenes::leerLinea()
