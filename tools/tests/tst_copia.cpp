@@ -1,4 +1,5 @@
 #include "BaseDatosPrueba.h"
+#include "CopiaSeguridad.h"
 #include "OrdenesAdmin.h"
 
 #include "EntradaFija.h"
@@ -30,6 +31,7 @@ private Q_SLOTS:
     void copiaFallidaNoDejaFichero_data();
     void copiaFallidaNoDejaFichero();
     void conservaLasMasRecientes();
+    void avanceYCancelacion();
     void restauracionRechazada_data();
     void restauracionRechazada();
 
@@ -308,6 +310,40 @@ void TstCopia::conservaLasMasRecientes()
     QCOMPARE(ultima.size(), 1);
     QVERIFY(ultima.first() != futura && ultima.first() != nuevas.first());
     QVERIFY2(s.texto.contains(ultima.first()), qPrintable(s.texto));
+}
+
+void TstCopia::avanceYCancelacion()
+{
+    // The copy tells each table as the dump reaches it, in the server's order, and stops when
+    // told to, leaving nothing behind.
+    QTemporaryDir destino;
+    QVERIFY(destino.isValid());
+    CopiaSeguridad copia(bd_.parametros());
+    QStringList tablas;
+    QString fichero;
+    QStringList borrados;
+    QVERIFY2(copia.copiar(destino.path(), 30, fichero, borrados,
+                          [&](const QString &tabla) {
+                              tablas << tabla;
+                              return true;
+                          }),
+             qPrintable(copia.error()));
+    QVERIFY(tablas.contains(u"factura"_s) && tablas.contains(u"nota"_s));
+    QVERIFY(tablas.indexOf(u"factura"_s) < tablas.indexOf(u"nota"_s));
+    QCOMPARE(CopiaSeguridad::ultimaCopia(destino.path(), bd_.nombre()), fichero);
+    const QDateTime momento = CopiaSeguridad::momentoCopia(QFileInfo(fichero).fileName());
+    QVERIFY(qAbs(momento.secsTo(QDateTime::currentDateTime())) < 120);
+
+    QTemporaryDir otro;
+    QVERIFY(otro.isValid());
+    int vistas = 0;
+    QVERIFY(!copia.copiar(otro.path(), 30, fichero, borrados,
+                          [&](const QString &) { return ++vistas < 3; }));
+    QVERIFY(copia.cancelada());
+    QCOMPARE(copia.error(),
+             u"La copia de seguridad se ha cancelado; no se ha guardado ningún fichero."_s);
+    QCOMPARE(QDir(otro.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QVERIFY(CopiaSeguridad::ultimaCopia(otro.path(), bd_.nombre()).isEmpty());
 }
 
 void TstCopia::restauracionRechazada_data()

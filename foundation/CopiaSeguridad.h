@@ -5,12 +5,18 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Writes a database to a compressed dump file and loads such a file into a database, through
 // the MariaDB client programs (mariadb-dump, mariadb) and gzip found in PATH. The password
 // reaches the programs in an option file only its owner can read, never on a command line.
 class CopiaSeguridad
 {
 public:
+    // Told the name of each table as the dump reaches it; false cancels the copy (no file is
+    // left). Called on the calling thread, between reads of the programs' output.
+    using Avance = std::function<bool(const QString &tabla)>;
+
     // `parametros` name the server, the account and, for copiar(), the database.
     explicit CopiaSeguridad(const ParametrosConexion &parametros)
         : parametros_(parametros)
@@ -23,7 +29,13 @@ public:
     // `fichero` (the copy's path) and `borrados` (the deleted copies' paths) set; false with
     // error() set to a Spanish message naming the cause, and no file left behind.
     [[nodiscard]] bool copiar(const QString &carpeta, int conservar, QString &fichero,
-                              QStringList &borrados);
+                              QStringList &borrados, const Avance &avance = {});
+    // Whether the last copiar() stopped because `avance` asked it to.
+    bool cancelada() const { return cancelada_; }
+    // The newest copy of `baseDatos` in `carpeta`, by the date in its name; "" when none.
+    static QString ultimaCopia(const QString &carpeta, const QString &baseDatos);
+    // The moment a copy's name says it was taken; invalid for another name.
+    static QDateTime momentoCopia(const QString &nombre);
 
     // Whether `fichero` is a whole gzip file holding a dump that ran to its end. False with
     // error() set otherwise.
@@ -51,4 +63,5 @@ private:
 
     ParametrosConexion parametros_;
     QString error_;
+    bool cancelada_ = false;
 };

@@ -44,16 +44,28 @@ QByteArray valorOpcion(const QString &valor)
     return '"' + s + '"';
 }
 
+// A wait that timed out leaves its mark in error() too: only a start that failed counts.
 bool haFallado(const QProcess &p)
 {
-    return p.error() != QProcess::UnknownError || p.exitStatus() != QProcess::NormalExit
+    return p.error() == QProcess::FailedToStart || p.exitStatus() != QProcess::NormalExit
             || p.exitCode() != 0;
 }
 
+// What a verbose mariadb-dump writes to its error output as it reaches each table.
+const QRegularExpression &tablaEnCurso()
+{
+    static const QRegularExpression patron(
+            u"^-- Retrieving table structure for table (.+)\\.\\.\\.$"_s);
+    return patron;
+}
+
 // Runs `primero | segundo` to the end. False when either could not start, was killed or
-// exited with a status other than 0.
+// exited with a status other than 0. With `avance`, the first one's error output is read as it
+// comes: each table it reaches is told, and a false answer stops both (`cancelada` set). The
+// lines that only told progress are kept out of `errores`, which holds the rest.
 bool tuberia(QProcess &primero, const QString &programaPrimero, const QStringList &argsPrimero,
-             QProcess &segundo, const QString &programaSegundo, const QStringList &argsSegundo)
+             QProcess &segundo, const QString &programaSegundo, const QStringList &argsSegundo,
+             const CopiaSeguridad::Avance &avance, bool &cancelada, QByteArray &errores)
 {
     const QProcessEnvironment entorno = entornoProgramas();
     primero.setProcessEnvironment(entorno);
@@ -61,20 +73,54 @@ bool tuberia(QProcess &primero, const QString &programaPrimero, const QStringLis
     primero.setStandardOutputProcess(&segundo);
     segundo.start(programaSegundo, argsSegundo);
     primero.start(programaPrimero, argsPrimero);
-    primero.waitForFinished(-1);
+    cancelada = false;
+    QByteArray pendiente;
+    const auto leerErrores = [&] {
+        pendiente += primero.readAllStandardError();
+        qsizetype fin;
+        while ((fin = pendiente.indexOf('\n')) >= 0) {
+            const QByteArray linea = pendiente.left(fin);
+            pendiente.remove(0, fin + 1);
+            const QRegularExpressionMatch m = tablaEnCurso().match(QString::fromUtf8(linea));
+            if (m.hasMatch()) {
+                QString tabla = m.captured(1);
+                if (tabla.size() >= 2 && tabla.startsWith(u'`') && tabla.endsWith(u'`'))
+                    tabla = tabla.mid(1, tabla.size() - 2);
+                if (avance && !cancelada && !avance(tabla))
+                    cancelada = true;
+            } else if (!linea.startsWith("-- ")) {
+                errores += linea + '\n';
+            }
+        }
+    };
+    while (!primero.waitForFinished(100)) {
+        if (primero.state() == QProcess::NotRunning)
+            break;
+        leerErrores();
+        if (cancelada) {
+            primero.kill();
+            primero.waitForFinished(-1);
+            break;
+        }
+    }
+    leerErrores();
+    errores += pendiente;
     if (primero.state() != QProcess::NotRunning)
         primero.kill();
+    if (cancelada)
+        segundo.kill();
     segundo.waitForFinished(-1);
-    return !haFallado(primero) && !haFallado(segundo);
+    return !cancelada && !haFallado(primero) && !haFallado(segundo);
 }
 
-QString textoError(QProcess &proceso)
+QString textoError(QProcess &proceso, const QByteArray &errores = {})
 {
     if (proceso.error() == QProcess::FailedToStart)
         return proceso.errorString();
     if (proceso.exitStatus() == QProcess::CrashExit)
         return u"terminado por una señal"_s;
-    return QString::fromLocal8Bit(proceso.readAllStandardError()).trimmed();
+    return QString::fromLocal8Bit(errores.isNull() ? proceso.readAllStandardError() : errores)
+            .trimmed();
 }
 
 // Flushes a written file to the disk, so that a copy said to be done survives a power cut.
@@ -102,11 +148,12 @@ bool CopiaSeguridad::esNombreCopia(const QString &nombre, const QString &baseDat
 }
 
 bool CopiaSeguridad::copiar(const QString &carpeta, int conservar, QString &fichero,
-                            QStringList &borrados)
+                            QStringList &borrados, const Avance &avance)
 {
     fichero.clear();
     borrados.clear();
     error_.clear();
+    cancelada_ = false;
     const QFileInfo infoCarpeta(carpeta);
     if (!infoCarpeta.isDir())
         return fallo(u"La carpeta de destino «"_s + carpeta + u"» no existe."_s);
@@ -152,14 +199,20 @@ bool CopiaSeguridad::copiar(const QString &carpeta, int conservar, QString &fich
                                   u"--hex-blob"_s,
                                   u"--default-character-set=utf8mb4"_s,
                                   u"--max-allowed-packet=1G"_s,
+                                  u"--verbose"_s,
                                   parametros_.baseDatos};
-    if (!tuberia(volcado, volcador, argumentos, compresor, gzip, {u"-c"_s})) {
+    QByteArray errores("");
+    if (!tuberia(volcado, volcador, argumentos, compresor, gzip, {u"-c"_s}, avance, cancelada_,
+                 errores)) {
+        if (cancelada_)
+            return fallo(u"La copia de seguridad se ha cancelado; no se ha guardado ningún "
+                         "fichero."_s);
         // A compressor that could not write makes the dump fail on a broken pipe: its own
         // reason comes first.
         if (haFallado(compresor))
             explicarFallo(u"gzip"_s, textoError(compresor), dir.path());
         else
-            explicarFallo(u"mariadb-dump"_s, textoError(volcado), dir.path());
+            explicarFallo(u"mariadb-dump"_s, textoError(volcado, errores), dir.path());
         return false;
     }
     if (!sincronizar(temporal)) {
@@ -254,9 +307,12 @@ bool CopiaSeguridad::cargar(const QString &fichero, const QString &baseDatos)
     const QStringList argumentos {u"--defaults-extra-file="_s + opciones.fileName(),
                                   u"--default-character-set=utf8mb4"_s, u"--binary-mode"_s,
                                   u"--max-allowed-packet=1G"_s, u"--database="_s + baseDatos};
-    if (!tuberia(descompresor, gzip, {u"-dc"_s, fichero}, carga, cliente, argumentos)) {
+    bool cancelada = false;
+    QByteArray errores("");
+    if (!tuberia(descompresor, gzip, {u"-dc"_s, fichero}, carga, cliente, argumentos, {}, cancelada,
+                 errores)) {
         if (haFallado(descompresor))
-            explicarFallo(u"gzip"_s, textoError(descompresor), {});
+            explicarFallo(u"gzip"_s, textoError(descompresor, errores), {});
         else
             explicarFallo(u"mariadb"_s, textoError(carga), {});
         return false;
@@ -336,4 +392,21 @@ bool CopiaSeguridad::fallo(const QString &texto)
 {
     error_ = texto;
     return false;
+}
+
+QDateTime CopiaSeguridad::momentoCopia(const QString &nombre)
+{
+    const QString sello = claveCopia(nombre).first;
+    return sello.isEmpty() ? QDateTime() : QDateTime::fromString(sello, u"yyyyMMdd-HHmmss"_s);
+}
+
+QString CopiaSeguridad::ultimaCopia(const QString &carpeta, const QString &baseDatos)
+{
+    const QDir dir(carpeta);
+    QString ultima;
+    for (const QString &n : dir.entryList({baseDatos + u"-*.sql.gz"_s}, QDir::Files)) {
+        if (esNombreCopia(n, baseDatos) && (ultima.isEmpty() || claveCopia(n) > claveCopia(ultima)))
+            ultima = n;
+    }
+    return ultima.isEmpty() ? QString() : dir.filePath(ultima);
 }
