@@ -7,7 +7,7 @@ paquetes=(
   build-essential cmake ninja-build pkg-config git clang-format
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
   libmariadb-dev mariadb-server mariadb-client gzip libcrypt-dev
-  libxlsxwriter-dev libcurl4-openssl-dev libqrencode-dev libxml2-utils
+  libxlsxwriter-dev libzip-dev libcurl4-openssl-dev libqrencode-dev libxml2-utils
   fonts-liberation2 xvfb xauth x11-utils imagemagick poppler-utils zbar-tools
   xdg-utils locales unzip python3 python3-aiosmtpd openssl
 )
