@@ -75,6 +75,7 @@ bool tuberia(QProcess &primero, const QString &programaPrimero, const QStringLis
     primero.start(programaPrimero, argsPrimero);
     cancelada = false;
     QByteArray pendiente;
+    QString actual;
     const auto leerErrores = [&] {
         pendiente += primero.readAllStandardError();
         qsizetype fin;
@@ -86,6 +87,7 @@ bool tuberia(QProcess &primero, const QString &programaPrimero, const QStringLis
                 QString tabla = m.captured(1);
                 if (tabla.size() >= 2 && tabla.startsWith(u'`') && tabla.endsWith(u'`'))
                     tabla = tabla.mid(1, tabla.size() - 2);
+                actual = tabla;
                 if (avance && !cancelada && !avance(tabla))
                     cancelada = true;
             } else if (!linea.startsWith("-- ")) {
@@ -97,6 +99,8 @@ bool tuberia(QProcess &primero, const QString &programaPrimero, const QStringLis
         if (primero.state() == QProcess::NotRunning)
             break;
         leerErrores();
+        if (avance && !cancelada && !avance(actual))
+            cancelada = true;
         if (cancelada) {
             primero.kill();
             primero.waitForFinished(-1);

@@ -13,9 +13,16 @@
 class CopiaSeguridad
 {
 public:
-    // Told the name of each table as the dump reaches it; false cancels the copy (no file is
+    // Told the name of each table as the dump reaches it, and again at least ten times a second
+    // with the table in progress ("" before the first); false cancels the copy (no file is
     // left). Called on the calling thread, between reads of the programs' output.
     using Avance = std::function<bool(const QString &tabla)>;
+
+    // Where the settings file keeps the copies' folder and how many to keep.
+    static constexpr QStringView seccion = u"Copias de seguridad";
+    static constexpr QStringView claveCarpeta = u"Carpeta";
+    static constexpr QStringView claveConservar = u"Conservar";
+    static constexpr int conservarPorDefecto = 30;
 
     // `parametros` name the server, the account and, for copiar(), the database.
     explicit CopiaSeguridad(const ParametrosConexion &parametros)

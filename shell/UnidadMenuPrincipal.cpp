@@ -7,10 +7,12 @@
 #include "DatosSesion.h"
 #include "EnvioRegistros.h"
 #include "EstadoNavegacion.h"
+#include "Formatos.h"
 #include "Mensajes.h"
 #include "RegistroEdicion.h"
 #include "RegistroFacturacion.h"
 #include "RegistroSesion.h"
+#include "UnidadCopiaSeguridad.h"
 #include "UnidadModuloDatos.h"
 
 #include <QAction>
@@ -179,6 +181,8 @@ const DefinicionAccion definiciones[] = {
      Efecto::Propio, nullptr, E::Ninguna, nullptr, SP::SP_CustomBase},
     {u"actActualizarPrograma", u"Actualizar programa", u"Actualiza el programa vía web",
      Efecto::Propio, nullptr, E::Ninguna, "system-software-update", SP::SP_BrowserReload},
+    {u"actCopiaSeguridad", u"Copia de seguridad", u"Copia de seguridad de la base de datos",
+     Efecto::Propio, nullptr, E::Ninguna, "document-save", SP::SP_DriveHDIcon},
 };
 // clang-format on
 
@@ -211,6 +215,7 @@ const Manejador manejadores[] = {
         {u"actConfiguracion", &TformMenuPrincipal::ActConfiguracionExecute},
         {u"actUsuarios", &TformMenuPrincipal::ActUsuariosExecute},
         {u"actUtilidadesBD", &TformMenuPrincipal::ActUtilidadesBDExecute},
+        {u"actCopiaSeguridad", &TformMenuPrincipal::ActCopiaSeguridadExecute},
         {u"actActualizarPrograma", &TformMenuPrincipal::ActActualizarProgramaExecute},
         {u"actVentanaMosaicoHorizontal", &TformMenuPrincipal::ActVentanaMosaicoHorizontalExecute},
         {u"actVentanaMosaicoVertical", &TformMenuPrincipal::ActVentanaMosaicoVerticalExecute},
@@ -337,7 +342,7 @@ void TformMenuPrincipal::crearMenus()
     QMenu *herramientas = nuevoMenu(nullptr, u"mnuHerramientas"_s, u" Herramientas "_s);
     poner(herramientas,
           {u"actConfiguracion", u"actGenerarCodigosBarras", u"actUsuarios", u"actUtilidadesBD",
-           u"-", u"actContadores", u"actSerie", u"-"});
+           u"actCopiaSeguridad", u"-", u"actContadores", u"actSerie", u"-"});
     poner(nuevoMenu(herramientas, u"mnuInformes"_s, u" Informes "_s),
           {u"actEjecutarSQL", u"actNuevaConsutalSQL"});
 
@@ -578,6 +583,7 @@ void TformMenuPrincipal::FormShow()
     aplicarTitulosPartes();
     mostrarDatosConexion();
     iniciarRegistrosFacturacion();
+    avisarCopiaAntigua();
 }
 
 void TformMenuPrincipal::iniciarRegistrosFacturacion()
@@ -650,7 +656,26 @@ void TformMenuPrincipal::mostrarDatosConexion()
     setWindowTitle(tituloAplicacion() % u" v. " % sesion.versionPrograma);
     panelUsuario_->setText(sesion.nickUsuario);
     panelConexion_->setText(c.bdServidor % u'@' % c.bdNombre % u'@' % sesion.usuarioBD);
-    panelConexion_->setToolTip(panelConexion_->text());
+    panelConexion_->setToolTip(
+            panelConexion_->text()
+            + (sesion.esAdministrador ? u"\n"_s + textoUltimaCopia() : QString()));
+}
+
+void TformMenuPrincipal::avisarCopiaAntigua()
+{
+    // Once a session, to those who can take a copy.
+    if (copiaAvisada_ || !datosSesion().esAdministrador || !md().bd.conectada())
+        return;
+    copiaAvisada_ = true;
+    if (!copiaAntigua())
+        return;
+    const QDateTime ultima = momentoUltimaCopia();
+    mensajes().aviso((ultima.isValid()
+                              ? u"La última copia de seguridad de la base de datos es del "_s
+                                      + formatearFechaHora(ultima) + u"."_s
+                              : u"No hay ninguna copia de seguridad de la base de datos en «"_s
+                                      + carpetaCopiasSeguridad() + u"»."_s)
+                     + u" Haga una desde Herramientas, Copia de seguridad."_s);
 }
 
 void TformMenuPrincipal::FormResize()
@@ -780,6 +805,15 @@ void TformMenuPrincipal::ActUtilidadesBDExecute()
     const VentanaOcupada ocupada(this);
     if (tienePermisoMenu(u"UtilidadesBD"_s, true))
         abrirDialogo(u"TformUtilidadesBD"_s);
+}
+
+void TformMenuPrincipal::ActCopiaSeguridadExecute()
+{
+    const VentanaOcupada ocupada(this);
+    if (!tienePermisoMenu(u"CopiaSeguridad"_s, true))
+        return;
+    (void)hacerCopiaSeguridad(this);
+    mostrarDatosConexion();
 }
 
 void TformMenuPrincipal::ActActualizarProgramaExecute()

@@ -83,6 +83,9 @@ public:
 
     // Window title and status panels 2 and 3 from the session and the loaded settings.
     void mostrarDatosConexion();
+    // The warning to an administrator, once a session, when the newest backup is over a week
+    // old or there is none (run as the window shows).
+    void avisarCopiaAntigua();
     // Rebuilds the list of open child windows at the end of the " Ventana " menu.
     void actualizarListaVentanas();
 
@@ -103,6 +106,8 @@ public:
     void ActConfiguracionExecute();
     void ActUsuariosExecute();
     void ActUtilidadesBDExecute();
+    // A backup with its progress window (administrators).
+    void ActCopiaSeguridadExecute();
     void ActActualizarProgramaExecute();
     void ActVentanaMosaicoHorizontalExecute();
     void ActVentanaMosaicoVerticalExecute();
@@ -169,5 +174,6 @@ private:
 
     bool cerrada_ = false; // the closing steps have run
     bool registrosIniciados_ = false; // the invoice records' start has been done
+    bool copiaAvisada_ = false; // an administrator has been told about an old backup
     bool terminadaSinCierre_ = false; // handed over to the updater: no closing steps
 };

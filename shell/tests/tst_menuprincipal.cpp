@@ -1,5 +1,6 @@
 #include "BaseDatosPrueba.h"
 #include "Configuracion.h"
+#include "CopiaSeguridad.h"
 #include "DatosSesion.h"
 #include "EnvioRegistros.h"
 #include "EstadoNavegacion.h"
@@ -10,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -133,6 +135,8 @@ private Q_SLOTS:
     void registroRechazaNombresAjenos();
     void permisosDeAdministracion_data();
     void permisosDeAdministracion();
+    void avisoCopiaAntigua_data();
+    void avisoCopiaAntigua();
     void insercionRapida_data();
     void insercionRapida();
     void busquedaRapida_data();
@@ -161,6 +165,8 @@ private Q_SLOTS:
     void actualizarPrograma();
 
 private:
+    // An empty file named as a copy of the test database taken at `momento`.
+    void crearCopiaFalsa(const QDateTime &momento);
     // The sesion rows as "codigousuario estado", oldest first.
     QStringList filasSesion();
     void escribirAjuste(const QString &seccion, const QString &clave, const QString &valor);
@@ -190,6 +196,14 @@ void TstMenuPrincipal::init()
     if (!md().bd.conectada())
         VERIFICAR_BD(md().bd.conectar(bd_.parametros()), md().bd);
     QFile::remove(rutaIni_);
+    // A copy of today in the copies' folder: no warning about old copies unless a test wants
+    // one.
+    QDir copias(carpeta_.filePath(u"copias"_s));
+    copias.removeRecursively();
+    QVERIFY(QDir().mkpath(copias.path()));
+    QVERIFY(escribirIniCadena(CopiaSeguridad::seccion, CopiaSeguridad::claveCarpeta,
+                              copias.path()));
+    crearCopiaFalsa(QDateTime::currentDateTime());
 
     DatosSesion &s = datosSesion();
     s.versionPrograma = QString::fromUtf8(versionPrograma);
@@ -771,6 +785,7 @@ void TstMenuPrincipal::menus_data()
                                                   u"actGenerarCodigosBarras"_s,
                                                   u"actUsuarios"_s,
                                                   u"actUtilidadesBD"_s,
+                                                  u"actCopiaSeguridad"_s,
                                                   u"-"_s,
                                                   u"actContadores"_s,
                                                   u"actSerie"_s,
@@ -1234,6 +1249,54 @@ void TstMenuPrincipal::actualizarPrograma()
     const bool entregado = !lanzado.isEmpty() && arranca;
     ventana_->close();
     QCOMPARE(filasSesion(), entregado ? QStringList {} : QStringList {u"7 Cierre"_s});
+}
+
+void TstMenuPrincipal::crearCopiaFalsa(const QDateTime &momento)
+{
+    QFile f(QDir(carpeta_.filePath(u"copias"_s))
+                    .filePath(bd_.nombre() + u'-' + momento.toString(u"yyyyMMdd-HHmmss"_s)
+                              + u".sql.gz"_s));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+}
+
+void TstMenuPrincipal::avisoCopiaAntigua_data()
+{
+    QTest::addColumn<bool>("administrador");
+    QTest::addColumn<int>("diasAtras"); // the newest copy's age; -1: none
+    QTest::addColumn<QString>("aviso"); // its start; empty: none
+    QTest::newRow("reciente") << true << 1 << QString();
+    QTest::newRow("de hace ocho días")
+            << true << 8 << u"La última copia de seguridad de la base de datos es del "_s;
+    QTest::newRow("ninguna") << true << -1
+                             << u"No hay ninguna copia de seguridad de la base de datos en «"_s;
+    QTest::newRow("ninguna, sin ser administrador") << false << -1 << QString();
+}
+
+void TstMenuPrincipal::avisoCopiaAntigua()
+{
+    QFETCH(bool, administrador);
+    QFETCH(int, diasAtras);
+    QFETCH(QString, aviso);
+    QDir copias(carpeta_.filePath(u"copias"_s));
+    copias.removeRecursively();
+    QVERIFY(QDir().mkpath(copias.path()));
+    if (diasAtras >= 0)
+        crearCopiaFalsa(QDateTime::currentDateTime().addDays(-diasAtras));
+    datosSesion().esAdministrador = administrador;
+    ventana_->mostrarDatosConexion();
+    ventana_->avisarCopiaAntigua();
+    // Once a session.
+    ventana_->avisarCopiaAntigua();
+    const QStringList avisos = mensajes_->textos(Mensajes::Tipo::Aviso);
+    if (aviso.isEmpty()) {
+        QCOMPARE(avisos, QStringList());
+    } else {
+        QCOMPARE(avisos.size(), 1);
+        QVERIFY2(avisos.first().startsWith(aviso), qPrintable(avisos.first()));
+        QVERIFY(avisos.first().endsWith(u" Haga una desde Herramientas, Copia de seguridad."_s));
+    }
+    const QString consejo = ventana_->panelEstado(3)->toolTip();
+    QCOMPARE(consejo.contains(u"copia de seguridad"_s, Qt::CaseInsensitive), administrador);
 }
 
 QTEST_MAIN(TstMenuPrincipal)
