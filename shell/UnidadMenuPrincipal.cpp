@@ -34,6 +34,7 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 
 using namespace Qt::StringLiterals;
@@ -583,7 +584,8 @@ void TformMenuPrincipal::FormShow()
     aplicarTitulosPartes();
     mostrarDatosConexion();
     iniciarRegistrosFacturacion();
-    avisarCopiaAntigua();
+    // Once the window is on screen, not over an empty desktop.
+    QTimer::singleShot(0, this, &TformMenuPrincipal::avisarCopiaAntigua);
 }
 
 void TformMenuPrincipal::iniciarRegistrosFacturacion()
