@@ -6,6 +6,7 @@
 #include "UnidadEjecucionConsultas.h"
 #include "UnidadGEjercicio.h"
 #include "UnidadGUsuario.h"
+#include "UnidadImportarDatos.h"
 #include "UnidadUtilidadesBD.h"
 
 using namespace Qt::StringLiterals;
@@ -17,6 +18,7 @@ void registrarVentanasAdministracion()
     registrarConsolaSQL();
     registrarVistaEdicion(u"TformGEjercicio"_s, &fabricar<TformGEjercicio>);
     registrarDialogo(u"TformUtilidadesBD"_s, &fabricar<TformUtilidadesBD>);
+    registrarDialogo(u"TformImportarDatos"_s, &fabricar<TformImportarDatos>);
 
     registrarLista({
             .clase = u"TformUsuario"_s,

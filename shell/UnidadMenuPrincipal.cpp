@@ -184,6 +184,9 @@ const DefinicionAccion definiciones[] = {
      Efecto::Propio, nullptr, E::Ninguna, "system-software-update", SP::SP_BrowserReload},
     {u"actCopiaSeguridad", u"Copia de seguridad", u"Copia de seguridad de la base de datos",
      Efecto::Propio, nullptr, E::Ninguna, "document-save", SP::SP_DriveHDIcon},
+    {u"actImportarDatos", u"Importar terceros y artículos",
+     u"Importa terceros o artículos de una hoja de cálculo (.csv, .xlsx)",
+     Efecto::Dialogo, u"TformImportarDatos", E::Ninguna, "document-import", SP::SP_DialogOpenButton},
 };
 // clang-format on
 
@@ -343,7 +346,7 @@ void TformMenuPrincipal::crearMenus()
     QMenu *herramientas = nuevoMenu(nullptr, u"mnuHerramientas"_s, u" Herramientas "_s);
     poner(herramientas,
           {u"actConfiguracion", u"actGenerarCodigosBarras", u"actUsuarios", u"actUtilidadesBD",
-           u"actCopiaSeguridad", u"-", u"actContadores", u"actSerie", u"-"});
+           u"actCopiaSeguridad", u"actImportarDatos", u"-", u"actContadores", u"actSerie", u"-"});
     poner(nuevoMenu(herramientas, u"mnuInformes"_s, u" Informes "_s),
           {u"actEjecutarSQL", u"actNuevaConsutalSQL"});
 

@@ -786,6 +786,7 @@ void TstMenuPrincipal::menus_data()
                                                   u"actUsuarios"_s,
                                                   u"actUtilidadesBD"_s,
                                                   u"actCopiaSeguridad"_s,
+                                                  u"actImportarDatos"_s,
                                                   u"-"_s,
                                                   u"actContadores"_s,
                                                   u"actSerie"_s,
