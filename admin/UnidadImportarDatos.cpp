@@ -99,6 +99,7 @@ TformImportarDatos::TformImportarDatos(QWidget *parent)
 
     connect(bFichero, &QPushButton::clicked, this, &TformImportarDatos::elegirFichero);
     connect(bLeer, &QPushButton::clicked, this, [this] { (void)leer(); });
+    connect(txtFichero, &QLineEdit::returnPressed, this, [this] { (void)leer(); });
     connect(bComprobar, &QPushButton::clicked, this, [this] { (void)comprobar(); });
     connect(bImportar, &QPushButton::clicked, this, [this] { (void)importar(); });
     connect(bCerrar, &QPushButton::clicked, this, &QDialog::reject);
