@@ -5,6 +5,7 @@
 #include "DatosSesion.h"
 #include "DefinicionSeleccion.h"
 #include "GeneradorDatos.h"
+#include "ImportacionTabla.h"
 #include "InformeFactura.h"
 #include "InformeParte.h"
 #include "ListasAgenda.h"
@@ -36,9 +37,13 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QFile>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <mysql.h>
@@ -992,6 +997,110 @@ struct CierraSentenciaC
 // content bound as a blob (MYSQL_TYPE_LONG_BLOB), prepared once: the bytes travel as they are,
 // as the program's layer sends them, never escaped into the text. The inserted rows are deleted
 // afterwards. False with `error` set.
+// `filas` third parties read from a CSV file, checked and imported as the import window does
+// (one transaction), next to the mariadb client loading the same file with LOAD DATA LOCAL
+// INFILE; the table is emptied before each and after both. False with `error` set.
+bool medirImportacion(Conexion &conexion, const ParametrosConexion &parametros, qint64 filas,
+                      QString &error)
+{
+    QTemporaryDir carpeta;
+    if (!carpeta.isValid()) {
+        error = QStringLiteral("No se ha podido crear una carpeta temporal");
+        return false;
+    }
+    const QString ruta = carpeta.filePath(u"terceros.csv"_s);
+    {
+        QFile f(ruta);
+        if (!f.open(QIODevice::WriteOnly)) {
+            error = QStringLiteral("No se ha podido escribir ") + ruta;
+            return false;
+        }
+        QByteArray texto = "Nombre;CIF;Tipo;Población\n";
+        for (qint64 i = 1; i <= filas; ++i)
+            texto += "Tercero importado " + QByteArray::number(i) + ";B"
+                    + QByteArray::number(10000000 + i) + (i % 2 ? ";Cliente;" : ";Proveedor;")
+                    + "Población " + QByteArray::number(i % 97) + "\n";
+        f.write(texto);
+    }
+    const auto vaciar = [&] {
+        if (conexion.ejecutar(u"TRUNCATE TABLE tercero"_s))
+            return true;
+        error = QStringLiteral("No se ha podido vaciar tercero: ") + conexion.ultimoError().texto;
+        return false;
+    };
+    // The third parties of the other measures are kept aside and put back at the end.
+    if (!conexion.ejecutar(u"CREATE TEMPORARY TABLE tercero_medida AS SELECT * FROM tercero"_s)) {
+        error = QStringLiteral("No se han podido apartar los terceros: ")
+                + conexion.ultimoError().texto;
+        return false;
+    }
+    const auto reponer = qScopeGuard([&] {
+        (void)conexion.ejecutar(u"TRUNCATE TABLE tercero"_s);
+        (void)conexion.ejecutar(u"INSERT INTO tercero SELECT * FROM tercero_medida"_s);
+        (void)conexion.ejecutar(u"DROP TEMPORARY TABLE tercero_medida"_s);
+    });
+    if (!vaciar())
+        return false;
+
+    auto inicio = Medicion::Reloj::now();
+    HojaCalculo hoja;
+    if (!leerHojaCalculo(ruta, hoja, &error))
+        return false;
+    ValidacionImportacion validacion;
+    if (!validarImportacion(conexion, DestinoImportacion::Terceros, hoja, {}, validacion, &error))
+        return false;
+    qsizetype importadas = 0;
+    ErrorBD fallo;
+    if (!importarFilas(conexion, validacion, 1, {}, &importadas, &fallo)) {
+        error = QStringLiteral("La importación ha fallado: ") + fallo.texto;
+        return false;
+    }
+    const double programa = Medicion::milisegundosDesde(inicio);
+    if (importadas != filas || !validacion.rechazadas.empty()) {
+        error = QStringLiteral("Se han importado ") + QString::number(importadas)
+                + QStringLiteral(" terceros de ") + QString::number(filas);
+        return false;
+    }
+
+    if (!vaciar())
+        return false;
+    QStringList argumentos {u"--local-infile=1"_s, u"--user="_s + parametros.usuario,
+                            u"--database="_s + parametros.baseDatos,
+                            u"--execute=LOAD DATA LOCAL INFILE '"_s + ruta
+                                    + u"' INTO TABLE tercero CHARACTER SET utf8mb4 FIELDS "
+                                      u"TERMINATED BY ';' IGNORE 1 LINES (nombre, cif, tipo, "
+                                      u"poblacion)"_s};
+    if (!parametros.socket.isEmpty())
+        argumentos << u"--socket="_s + parametros.socket;
+    else
+        argumentos << u"--host="_s + parametros.servidor
+                   << u"--port="_s + QString::number(parametros.puerto);
+    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+    entorno.insert(u"MYSQL_PWD"_s, parametros.contrasena);
+    QProcess mariadb;
+    mariadb.setProcessEnvironment(entorno);
+    inicio = Medicion::Reloj::now();
+    mariadb.start(u"mariadb"_s, argumentos);
+    if (!mariadb.waitForFinished(-1) || mariadb.exitCode() != 0) {
+        error = QStringLiteral("mariadb no ha cargado el fichero: ")
+                + QString::fromLocal8Bit(mariadb.readAllStandardError()).trimmed()
+                + mariadb.errorString();
+        return false;
+    }
+    const double cargaMs = Medicion::milisegundosDesde(inicio);
+    TablaResultado cargados;
+    if (!conexion.consultar(u"SELECT COUNT(*) FROM tercero"_s, cargados)
+        || cargados.valor(0, cargados.columna(0).nombre()).toLongLong() != filas) {
+        error = QStringLiteral("mariadb no ha cargado todos los terceros");
+        return false;
+    }
+    salida() << "importacion_filas: " << filas << Qt::endl;
+    cifra("importar_terceros_ms", programa, 1);
+    cifra("load_data_terceros_ms", cargaMs, 1);
+    cifra("relacion_importar_load_data", cargaMs > 0 ? programa / cargaMs : 0, 2);
+    return true;
+}
+
 bool medirDocumentos(Conexion &conexion, ClienteC &cliente, int repeticiones, qint64 documentos,
                      QString &error)
 {
@@ -1467,6 +1576,8 @@ int main(int argc, char *argv[])
         avisos() << "Generado un proyecto de " << GeneradorDatos::tareasProyectoGrande << " tareas"
                  << Qt::endl;
     if (!medirProyecto(cliente, opciones.repeticiones, error))
+        return fracaso(error);
+    if (!medirImportacion(conexion, opciones.conexion, opciones.filas, error))
         return fracaso(error);
     return 0;
 }
