@@ -953,7 +953,7 @@ bool TformConfiguracion::BProbarConexionClick()
 
 void TformConfiguracion::bScriptClick()
 {
-    const QString carpeta = QCoreApplication::applicationDirPath();
+    const QString carpeta = carpetaScripts();
     const QString ruta
             = QFileDialog::getOpenFileName(this, u"Seleccione script SQL de MySQL"_s,
                                            QDir(carpeta).filePath(u"crear_tablas.sql"_s),

@@ -148,7 +148,7 @@ public:
     // the program's connections are not touched.
     bool BProbarConexionClick();
 
-    // Proposes "crear_tablas.sql" beside the program and puts the chosen path in the field.
+    // Proposes "crear_tablas.sql" in carpetaScripts() and puts the chosen path in the field.
     void bScriptClick();
 
     // Runs the script file on a connection of its own to the dialog's database, after the

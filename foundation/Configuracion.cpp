@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -95,18 +96,39 @@ QString rutaFicheroIni()
     const QString variable = qEnvironmentVariable(variableIni);
     if (!variable.isEmpty())
         return variable;
-    QString ruta = QCoreApplication::applicationFilePath();
+    return rutaIniPrograma(QCoreApplication::applicationFilePath());
+}
+
+QString carpetaConfiguracionUsuario()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+            + u"/Trevanox"_s;
+}
+
+QString rutaIniPrograma(const QString &programa, const QString &carpetaUsuario)
+{
+    QString ruta = programa;
     if (ruta.endsWith(u".exe"_s, Qt::CaseInsensitive))
         ruta.chop(4);
-    return ruta + u".INI"_s;
+    ruta += u".INI"_s;
+    const QFileInfo info(ruta);
+    if (QFileInfo(info.absolutePath()).isWritable())
+        return ruta;
+    (void)QDir().mkpath(carpetaUsuario);
+    return QDir(carpetaUsuario).filePath(info.fileName());
 }
 
 QString carpetaPrograma()
 {
-    const QString variable = qEnvironmentVariable(variableIni);
-    if (!variable.isEmpty())
-        return QFileInfo(variable).absolutePath();
-    return QCoreApplication::applicationDirPath();
+    return QFileInfo(rutaFicheroIni()).absolutePath();
+}
+
+QString carpetaScripts()
+{
+    const QString junto = QCoreApplication::applicationDirPath();
+    if (QFileInfo::exists(junto + u"/crear_tablas.sql"_s))
+        return junto;
+    return QDir::cleanPath(junto + u"/../share/quenvalia"_s);
 }
 
 QString carpetaExportados()

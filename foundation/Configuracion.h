@@ -9,15 +9,30 @@
 // The installation's settings: where the settings file is, the typed key access, the shared
 // settings record and its loader, and the scrambling of the database password.
 
-// The settings file: the executable's path with ".exe" replaced by ".INI", or ".INI" appended
-// when the executable has no such extension (quenvalia -> quenvalia.INI). The environment
-// variable QUENVALIA_INI, when set and not empty, names another file (used by tests).
+// The settings file: rutaIniPrograma() of the running executable. The environment variable
+// QUENVALIA_INI, when set and not empty, names another file (used by tests).
 // Requires a QCoreApplication unless QUENVALIA_INI is set.
 [[nodiscard]] QString rutaFicheroIni();
 
+// The user's configuration folder for the program: "Trevanox" inside the XDG configuration
+// folder (~/.config/Trevanox).
+[[nodiscard]] QString carpetaConfiguracionUsuario();
+
+// The settings file of the program at `programa`: its path with ".exe" replaced by ".INI", or
+// ".INI" appended when it has no such extension (quenvalia -> quenvalia.INI), while the folder
+// of the program is writable; otherwise a file of that name in `carpetaUsuario`, which is
+// created when missing (an installed program in /usr/bin).
+[[nodiscard]] QString rutaIniPrograma(const QString &programa,
+                                      const QString &carpetaUsuario = carpetaConfiguracionUsuario());
+
 // The folder of the program's companion files ("Descripción factura.txt", exports): the
-// executable's folder, or the folder of the QUENVALIA_INI file when that variable is set.
+// folder of the settings file.
 [[nodiscard]] QString carpetaPrograma();
+
+// The folder of the creation scripts (crear_tablas.sql, datos_iniciales.sql): the executable's
+// folder when crear_tablas.sql is there, otherwise the installed data folder ../share/quenvalia
+// from it (/usr/share/quenvalia in the package), even when the script is missing from it.
+[[nodiscard]] QString carpetaScripts();
 
 // The "Exportados" folder inside carpetaPrograma(), where exported lists and saved documents
 // are proposed; created when missing. Its path even when it could not be created (a save

@@ -105,7 +105,8 @@ struct DefinicionOpcion
 constexpr DefinicionOpcion definiciones[] = {
         {u"ini", u"FICHERO",
          u"Fichero de configuración del programa. Por defecto el que indique la variable "
-         u"QUENVALIA_INI o, si no, quenvalia.INI junto al ejecutable quenvalia.",
+         u"QUENVALIA_INI o, si no, quenvalia.INI junto al ejecutable quenvalia (en "
+         u"~/.config/Trevanox si esa carpeta no admite escritura, como en /usr/bin).",
          todas},
         {u"servidor", u"SERVIDOR",
          u"Nombre o dirección del servidor MariaDB/MySQL (clave «Tipo BD MySQL - Servidor»).",
@@ -126,7 +127,7 @@ constexpr DefinicionOpcion definiciones[] = {
          todas},
         {u"esquema", u"CARPETA",
          u"Carpeta de crear_tablas.sql y datos_iniciales.sql. Por defecto la carpeta schema del "
-         u"código fuente con que se compiló el programa.",
+         u"código fuente con que se compiló el programa o, si no está, /usr/share/quenvalia.",
          bit(Orden::CrearBd)},
         {u"nombre", u"TEXTO", u"Nombre completo del usuario (por defecto, el nick).",
          bit(Orden::CrearUsuario)},

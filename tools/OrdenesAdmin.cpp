@@ -67,11 +67,11 @@ QString OrdenesAdmin::rutaIniPorDefecto()
     const QDir carpeta(QCoreApplication::applicationDirPath());
     const QString aqui = carpeta.filePath(u"quenvalia.INI"_s);
     if (QFileInfo::exists(carpeta.filePath(u"quenvalia"_s)) || QFileInfo::exists(aqui))
-        return aqui;
+        return rutaIniPrograma(carpeta.filePath(u"quenvalia"_s));
     const QString programa = carpeta.filePath(u"../shell/quenvalia"_s);
     if (QFileInfo::exists(programa))
-        return QDir::cleanPath(programa + u".INI"_s);
-    return aqui;
+        return rutaIniPrograma(QDir::cleanPath(programa));
+    return rutaIniPrograma(carpeta.filePath(u"quenvalia"_s));
 }
 
 int OrdenesAdmin::ejecutar(const QStringList &argumentos)
@@ -215,8 +215,10 @@ int OrdenesAdmin::configurar(const LineaOrdenes &linea)
 
 int OrdenesAdmin::crearBaseDatos(const LineaOrdenes &linea)
 {
-    const QString carpeta = linea.tiene(u"esquema"_s) ? linea.valor(u"esquema"_s)
-                                                      : QStringLiteral(QUENVALIA_ESQUEMA_FUENTE);
+    const QString fuente = QStringLiteral(QUENVALIA_ESQUEMA_FUENTE);
+    const QString carpeta = linea.tiene(u"esquema"_s)            ? linea.valor(u"esquema"_s)
+            : QFileInfo::exists(fuente + u"/crear_tablas.sql"_s) ? fuente
+                                                                 : carpetaScripts();
     const QString tablas = QDir(carpeta).filePath(u"crear_tablas.sql"_s);
     const QString datos = QDir(carpeta).filePath(u"datos_iniciales.sql"_s);
     for (const QString &fichero : {tablas, datos}) {

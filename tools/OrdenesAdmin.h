@@ -33,8 +33,8 @@ public:
     // process read that file afterwards.
     int ejecutar(const QStringList &argumentos);
 
-    // The program's settings file as seen from this executable: quenvalia.INI in its folder when
-    // the program quenvalia is there too or nothing else is found, else the one beside
+    // The program's settings file as seen from this executable: rutaIniPrograma() of quenvalia
+    // in its folder when the program is there too or nothing else is found, else of
     // ../shell/quenvalia (the build tree). Requires a QCoreApplication.
     static QString rutaIniPorDefecto();
 

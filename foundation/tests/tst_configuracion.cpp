@@ -7,11 +7,14 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -31,6 +34,8 @@ private Q_SLOTS:
 
     void rutas();
     void rutaJuntoAlEjecutable();
+    void rutaIniSegunLaCarpeta_data();
+    void rutaIniSegunLaCarpeta();
     void sinFicheroValenLosDefectos();
     void leerIniEnteroYBool_data();
     void leerIniEnteroYBool();
@@ -111,6 +116,44 @@ void TstConfiguracion::rutaJuntoAlEjecutable()
     qunsetenv("QUENVALIA_INI");
     QCOMPARE(rutaFicheroIni(), QCoreApplication::applicationFilePath() + u".INI"_s);
     QCOMPARE(carpetaPrograma(), QCoreApplication::applicationDirPath());
+}
+
+void TstConfiguracion::rutaIniSegunLaCarpeta_data()
+{
+    QTest::addColumn<QString>("programa"); // relative to the temporary folder
+    QTest::addColumn<bool>("soloLectura"); // the program's folder exists, without write rights
+    QTest::addColumn<QString>("esperada"); // "" = the user's folder
+
+    QTest::newRow("carpeta escribible") << u"bin/quenvalia"_s << false << u"bin/quenvalia.INI"_s;
+    QTest::newRow("exe sustituido") << u"bin/quenvalia.exe"_s << false << u"bin/quenvalia.INI"_s;
+    QTest::newRow("carpeta de solo lectura") << u"bin/quenvalia"_s << true << QString();
+    QTest::newRow("carpeta inexistente") << u"no/existe/quenvalia"_s << false << QString();
+}
+
+void TstConfiguracion::rutaIniSegunLaCarpeta()
+{
+    QFETCH(QString, programa);
+    QFETCH(bool, soloLectura);
+    QFETCH(QString, esperada);
+
+    const QString bin = m_dir->filePath(u"bin"_s);
+    QVERIFY(QDir().mkpath(bin));
+    if (soloLectura) {
+        if (::geteuid() == 0)
+            QSKIP("root writes in a folder without write rights");
+        QVERIFY(QFile::setPermissions(bin, QFile::ReadOwner | QFile::ExeOwner));
+    }
+    const QString usuario = m_dir->filePath(u"config/Trevanox"_s);
+    const QString ruta = rutaIniPrograma(m_dir->filePath(programa), usuario);
+    (void)QFile::setPermissions(bin, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    if (esperada.isEmpty()) {
+        QCOMPARE(ruta, usuario + u"/quenvalia.INI"_s);
+        QVERIFY2(QFileInfo(usuario).isDir(), "the user's folder is created");
+    } else {
+        QCOMPARE(ruta, m_dir->filePath(esperada));
+        QVERIFY(!QFileInfo::exists(usuario));
+    }
 }
 
 void TstConfiguracion::sinFicheroValenLosDefectos()
