@@ -10,6 +10,7 @@ paquetes=(
   libxlsxwriter-dev libzip-dev libcurl4-openssl-dev libqrencode-dev libxml2-utils
   fonts-liberation2 xvfb xauth x11-utils imagemagick poppler-utils zbar-tools
   xdg-utils locales unzip python3 python3-aiosmtpd openssl
+  dpkg-dev lintian desktop-file-utils appstream
 )
 
 faltan=()
