@@ -34,10 +34,10 @@ constexpr QStringView claveUsuario = u"Tipo BD MySQL - Usuario";
 
 constexpr QStringView cotejamiento = u"utf8mb4_spanish_ci";
 
-constexpr QStringView seccionCopias = u"Copias de seguridad";
-constexpr QStringView claveCarpetaCopias = u"Carpeta";
-constexpr QStringView claveConservarCopias = u"Conservar";
-constexpr int copiasConservadas = 30;
+constexpr QStringView seccionCopias = CopiaSeguridad::seccion;
+constexpr QStringView claveCarpetaCopias = CopiaSeguridad::claveCarpeta;
+constexpr QStringView claveConservarCopias = CopiaSeguridad::claveConservar;
+constexpr int copiasConservadas = CopiaSeguridad::conservarPorDefecto;
 
 QString descripcionConexion(const ParametrosConexion &p)
 {
