@@ -15,7 +15,7 @@ constexpr unsigned bit(Orden o)
 
 constexpr unsigned todas = bit(Orden::Configurar) | bit(Orden::CrearBd) | bit(Orden::CrearUsuario)
         | bit(Orden::CrearCuentaLectura) | bit(Orden::DatosDemo) | bit(Orden::Comprobar)
-        | bit(Orden::Verifactu) | bit(Orden::Copia) | bit(Orden::Restaurar);
+        | bit(Orden::Verifactu) | bit(Orden::Copia) | bit(Orden::Restaurar) | bit(Orden::Importar);
 constexpr unsigned conectan = todas & ~bit(Orden::Configurar);
 
 struct DefinicionOrden
@@ -92,6 +92,15 @@ constexpr DefinicionOrden ordenes[] = {
          u"comprobar. Una base de datos que ya existe y tiene tablas solo se sustituye con "
          u"--sustituir y si nadie más está conectado a ella; se borra entera antes de cargar la "
          u"copia. Si la carga falla, la base de datos que se había creado se borra."},
+        {Orden::Importar, u"importar", u"terceros | articulos FICHERO",
+         u"Importa terceros o artículos de una hoja de cálculo.",
+         u"Lee FICHERO (.csv en UTF-8 o Windows-1252, con «;» o «,», o .xlsx), toma cada "
+         u"columna por el campo que nombra su cabecera y comprueba todas las filas antes de "
+         u"escribir nada: campos obligatorios, números en formato español, códigos de barras "
+         u"EAN, códigos de otras tablas y repetidos en la tabla o en el fichero. Las filas "
+         u"rechazadas se escriben con su línea y sus motivos en la salida de errores; las demás "
+         u"se guardan en una sola transacción. Termina con 1 si se ha rechazado alguna fila "
+         u"(las correctas se guardan igualmente) o si no se ha podido importar nada."},
 };
 
 struct DefinicionOpcion
@@ -422,6 +431,16 @@ bool LineaOrdenes::leer(const QStringList &argumentos, LineaOrdenes &salida, QSt
         }
     }
 
+    if (salida.orden == Orden::Importar) {
+        const QString que = posicionales.value(0);
+        if ((que != u"terceros"_s && que != u"articulos"_s) || posicionales.size() != 2) {
+            error = u"Uso: quenvalia-admin importar terceros FICHERO | importar articulos "
+                    "FICHERO"_s;
+            return false;
+        }
+        salida.argumentos = posicionales;
+        return true;
+    }
     if (salida.orden == Orden::Verifactu) {
         const QString sub = posicionales.value(0);
         const bool bien

@@ -18,7 +18,8 @@ struct LineaOrdenes
         Comprobar,
         Verifactu,
         Copia,
-        Restaurar
+        Restaurar,
+        Importar
     };
 
     Orden orden = Orden::Ninguna;

@@ -9,6 +9,8 @@
 #include "DescriptorTabla.h"
 #include "EjecutorScript.h"
 #include "EnvioRegistros.h"
+#include "ImportacionTabla.h"
+#include "LectorHojaCalculo.h"
 #include "RegistroFacturacion.h"
 #include "UnidadProcedimientos.h"
 
@@ -112,6 +114,8 @@ int OrdenesAdmin::ejecutar(const QStringList &argumentos)
         return copia(linea);
     case LineaOrdenes::Orden::Restaurar:
         return restaurar(linea);
+    case LineaOrdenes::Orden::Importar:
+        return importar(linea);
     case LineaOrdenes::Orden::Ninguna:
         break;
     }
@@ -676,6 +680,55 @@ int OrdenesAdmin::copia(const LineaOrdenes &linea)
     for (const QString &b : borrados)
         informar(u"Borrada la copia antigua "_s + b + u'.');
     return 0;
+}
+
+int OrdenesAdmin::importar(const LineaOrdenes &linea)
+{
+    const bool articulos = linea.argumentos.value(0) == u"articulos"_s;
+    const QString fichero = linea.argumentos.value(1);
+    HojaCalculo hoja;
+    QString error;
+    if (!leerHojaCalculo(fichero, hoja, &error))
+        return fallo(u"No se importa nada. "_s + error);
+    ParametrosConexion parametros;
+    if (!parametrosConexion(linea, true, parametros))
+        return 1;
+    Conexion conexion;
+    if (!conectar(conexion, parametros))
+        return 1;
+    // An article without its own codes takes the settings' defaults, as in the program.
+    QHash<QString, QVariant> defecto;
+    if (articulos) {
+        const std::pair<QString, QStringView> codigos[] = {
+                {u"codigofamilia"_s, u"Artículo - Código familia"},
+                {u"codigomodelo"_s, u"Artículo - Código modelo"},
+                {u"codigomarca"_s, u"Artículo - Código marca"},
+                {u"codigotercero"_s, u"Artículo - Código proveedor"},
+        };
+        for (const auto &[columna, clave] : codigos) {
+            const qint64 valor = leerIniEntero(u"Defecto", clave, 1);
+            if (valor > 0)
+                defecto.insert(columna, valor);
+        }
+    }
+    ValidacionImportacion validacion;
+    if (!validarImportacion(
+                conexion, articulos ? DestinoImportacion::Articulos : DestinoImportacion::Terceros,
+                hoja, defecto, validacion, &error))
+        return fallo(u"No se importa nada. "_s + error);
+    for (const QString &sinUso : validacion.cabecerasSinUso)
+        avisar(u"La columna «"_s + sinUso + u"» no es ningún campo: no se importa."_s);
+    for (const RechazoImportacion &r : validacion.rechazadas)
+        avisar(u"Línea "_s + QString::number(r.linea) + u": "_s + r.motivos.join(u"; "_s));
+    qsizetype importadas = 0;
+    if (!validacion.aceptadas.empty()) {
+        ErrorBD errorBD;
+        if (!importarFilas(conexion, validacion, 0, {}, &importadas, &errorBD))
+            return falloBD(u"No se ha importado ninguna fila"_s, errorBD);
+    }
+    informar(u"Filas importadas: "_s + QString::number(importadas) + u"; rechazadas: "_s
+             + QString::number(validacion.rechazadas.size()) + u"."_s);
+    return validacion.rechazadas.empty() ? 0 : 1;
 }
 
 int OrdenesAdmin::restaurar(const LineaOrdenes &linea)

@@ -51,6 +51,7 @@ private:
     int verifactu(const LineaOrdenes &linea);
     int copia(const LineaOrdenes &linea);
     int restaurar(const LineaOrdenes &linea);
+    int importar(const LineaOrdenes &linea);
     // The keys of section "VERI*FACTU" given as options of "configurar".
     int configurarVerifactu(const LineaOrdenes &linea);
 

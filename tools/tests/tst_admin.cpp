@@ -8,6 +8,7 @@
 #include "ReglasPrecio.h"
 #include "TotalesDocumento.h"
 #include "UnidadModuloDatos.h"
+#include "Windows1252.h"
 
 #include "EntradaFija.h"
 #include <QRegularExpression>
@@ -46,6 +47,7 @@ private Q_SLOTS:
     void verifactuComprobarYExportar();
     void configurarVerifactu();
     void verifactuEventos();
+    void importarTerceros();
 
 private:
     struct Salida
@@ -949,6 +951,40 @@ void TstAdmin::verifactuEventos()
     QVERIFY2(s.errores.contains(u"El evento de facturación 3 "_s), qPrintable(s.errores));
     QCOMPARE(eventos().mid(5), (QStringList {u"03"_s, u"05"_s, u"06"_s}));
     QVERIFY(ejecutar({u"configurar"_s, u"--verifactu"_s, u"no"_s}).codigo == 0);
+}
+
+void TstAdmin::importarTerceros()
+{
+    // A CSV in Windows-1252 with a quoted ";": the good rows stored, the bad one told with its
+    // line and reason on the error output, exit 1.
+    const QString ruta = carpeta_.filePath(u"terceros.csv"_s);
+    QFile f(ruta);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(aWindows1252(u"Nombre;Tipo;Población;Saldo\n"
+                         u"Peña Hnos.;Proveedor;\"Écija; centro\";1\n"
+                         u"Ana;Cliente;Madrid;\n"
+                         u"Luis;Socio;Jaén;\n"
+                         u"Café Ébano;Otro;;\n"_s));
+    f.close();
+    const qint64 antes = contar(u"tercero"_s);
+    Salida s = ejecutar({u"importar"_s, u"terceros"_s, ruta});
+    QCOMPARE(s.codigo, 1);
+    QVERIFY2(s.errores.contains(u"Línea 4: El tipo «Socio» no es Cliente, Proveedor ni Otro."_s),
+             qPrintable(s.errores));
+    QVERIFY2(s.errores.contains(u"«Saldo»"_s), qPrintable(s.errores));
+    QVERIFY2(s.texto.contains(u"Filas importadas: 3; rechazadas: 1."_s), qPrintable(s.texto));
+    QCOMPARE(contar(u"tercero"_s), antes + 3);
+    QCOMPARE(texto(u"SELECT poblacion FROM tercero WHERE nombre = 'Peña Hnos.'"_s),
+             u"Écija; centro"_s);
+
+    // Again: every row now repeats a stored one or is refused; nothing more is stored.
+    s = ejecutar({u"importar"_s, u"terceros"_s, ruta});
+    QCOMPARE(s.codigo, 1);
+    QCOMPARE(contar(u"tercero"_s), antes + 3);
+    // A file that cannot be read changes nothing.
+    s = ejecutar({u"importar"_s, u"articulos"_s, carpeta_.filePath(u"no-existe.xlsx"_s)});
+    QCOMPARE(s.codigo, 1);
+    QVERIFY2(s.errores.contains(u"No se importa nada."_s), qPrintable(s.errores));
 }
 
 QTEST_GUILESS_MAIN(TstAdmin)
