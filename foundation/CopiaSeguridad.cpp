@@ -163,17 +163,10 @@ bool CopiaSeguridad::copiar(const QString &carpeta, int conservar, QString &fich
         return fallo(u"La carpeta de destino «"_s + carpeta + u"» no existe."_s);
     if (conservar < 1)
         return fallo(u"Hay que conservar al menos una copia."_s);
-    const QString volcador = buscarPrograma(u"mariadb-dump"_s);
-    if (volcador.isEmpty())
-        return false;
-    const QString gzip = buscarPrograma(u"gzip"_s);
-    if (gzip.isEmpty())
-        return false;
+    QString volcador;
+    QString gzip;
     QTemporaryFile opciones(QDir::temp().filePath(u"quenvalia-XXXXXX.cnf"_s));
-    if (!opciones.open())
-        return fallo(u"No se ha podido escribir el fichero temporal de la conexión: "_s
-                     + opciones.errorString());
-    if (!escribirOpciones(opciones.fileName()))
+    if (!prepararProgramas(u"mariadb-dump"_s, volcador, gzip, opciones))
         return false;
 
     const QDir dir(infoCarpeta.absoluteFilePath());
@@ -294,17 +287,10 @@ bool CopiaSeguridad::comprobarFichero(const QString &fichero)
 bool CopiaSeguridad::cargar(const QString &fichero, const QString &baseDatos)
 {
     error_.clear();
-    const QString cliente = buscarPrograma(u"mariadb"_s);
-    if (cliente.isEmpty())
-        return false;
-    const QString gzip = buscarPrograma(u"gzip"_s);
-    if (gzip.isEmpty())
-        return false;
+    QString cliente;
+    QString gzip;
     QTemporaryFile opciones(QDir::temp().filePath(u"quenvalia-XXXXXX.cnf"_s));
-    if (!opciones.open())
-        return fallo(u"No se ha podido escribir el fichero temporal de la conexión: "_s
-                     + opciones.errorString());
-    if (!escribirOpciones(opciones.fileName()))
+    if (!prepararProgramas(u"mariadb"_s, cliente, gzip, opciones))
         return false;
     QProcess descompresor;
     QProcess carga;
@@ -322,6 +308,21 @@ bool CopiaSeguridad::cargar(const QString &fichero, const QString &baseDatos)
         return false;
     }
     return true;
+}
+
+bool CopiaSeguridad::prepararProgramas(const QString &nombre, QString &programa, QString &gzip,
+                                       QTemporaryFile &opciones)
+{
+    programa = buscarPrograma(nombre);
+    if (programa.isEmpty())
+        return false;
+    gzip = buscarPrograma(u"gzip"_s);
+    if (gzip.isEmpty())
+        return false;
+    if (!opciones.open())
+        return fallo(u"No se ha podido escribir el fichero temporal de la conexión: "_s
+                     + opciones.errorString());
+    return escribirOpciones(opciones.fileName());
 }
 
 QString CopiaSeguridad::buscarPrograma(const QString &programa)

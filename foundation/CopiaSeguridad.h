@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class QTemporaryFile;
+
 // Writes a database to a compressed dump file and loads such a file into a database, through
 // the MariaDB client programs (mariadb-dump, mariadb) and gzip found in PATH. The password
 // reaches the programs in an option file only its owner can read, never on a command line.
@@ -59,6 +61,10 @@ public:
     static bool esNombreCopia(const QString &nombre, const QString &baseDatos);
 
 private:
+    // The client program `nombre` and gzip found in PATH, and the connection written into
+    // `opciones` (opened here); false with error() set when any of it fails.
+    bool prepararProgramas(const QString &nombre, QString &programa, QString &gzip,
+                           QTemporaryFile &opciones);
     // The full path of `programa` in PATH; "" with error() set when it is not there.
     QString buscarPrograma(const QString &programa);
     // Writes the option file the client programs read the connection from. False with error()
