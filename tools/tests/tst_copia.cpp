@@ -15,6 +15,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 using namespace Qt::StringLiterals;
 
 // Backups of a database on a real server: a copy restored under another name holds the same
@@ -32,6 +36,7 @@ private Q_SLOTS:
     void copiaFallidaNoDejaFichero();
     void conservaLasMasRecientes();
     void avanceYCancelacion();
+    void copiaMientrasSeFactura();
     void restauracionRechazada_data();
     void restauracionRechazada();
 
@@ -344,6 +349,75 @@ void TstCopia::avanceYCancelacion()
              u"La copia de seguridad se ha cancelado; no se ha guardado ningún fichero."_s);
     QCOMPARE(QDir(otro.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     QVERIFY(CopiaSeguridad::ultimaCopia(otro.path(), bd_.nombre()).isEmpty());
+}
+
+void TstCopia::copiaMientrasSeFactura()
+{
+    // Another workstation stores invoices of three lines, each in one transaction, while the
+    // copy is taken: the copy holds every invoice it holds with all of its lines, and no line
+    // without its invoice.
+    std::atomic<bool> parar = false;
+    std::atomic<int> facturas = 0;
+    QString fallo;
+    std::thread puesto([&] {
+        Conexion otra;
+        if (!otra.conectar(bd_.parametros())) {
+            fallo = otra.ultimoError().texto;
+            return;
+        }
+        while (!parar) {
+            ResultadoEjecucion r;
+            const bool bien = otra.iniciarTransaccion()
+                    && otra.ejecutar(
+                            u"INSERT INTO factura (fecha, codigocliente, serie, observacion) "
+                            u"SELECT NOW(), MIN(codigo), 'A', 'concurrente' FROM tercero"_s,
+                            {}, &r);
+            bool lineas = bien;
+            for (int l = 0; lineas && l < 3; ++l) {
+                lineas = otra.ejecutar(u"INSERT INTO facturadetalle (codigofactura, concepto) "
+                                       u"VALUES (:pFactura, 'línea')"_s,
+                                       {{u"pFactura"_s, qint64(r.nuevoCodigo)}});
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            if (!lineas || !otra.confirmarTransaccion()) {
+                fallo = otra.ultimoError().texto;
+                otra.deshacerTransaccion();
+                return;
+            }
+            ++facturas;
+        }
+    });
+    while (facturas < 5 && fallo.isEmpty())
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    QTemporaryDir destino;
+    QVERIFY(destino.isValid());
+    const Salida s = ejecutar({u"copia"_s, u"--destino"_s, destino.path()});
+    parar = true;
+    puesto.join();
+    QVERIFY2(fallo.isEmpty(), qPrintable(fallo));
+    QVERIFY2(s.codigo == 0, qPrintable(s.errores));
+    const QStringList ficheros = QDir(destino.path()).entryList(QDir::Files);
+    QCOMPARE(ficheros.size(), 1);
+
+    bdNueva_ = bd_.nombre() + u"_concurrente"_s;
+    const Salida r = ejecutar({u"restaurar"_s, destino.filePath(ficheros.first())}, bdNueva_);
+    QVERIFY2(r.codigo == 0, qPrintable(r.errores));
+    const QString bd = u'`' + bdNueva_ + u'`';
+    QVERIFY(valor(u"SELECT COUNT(*) FROM "_s + bd + u".factura WHERE observacion = 'concurrente'"_s)
+                    .toInt()
+            > 0);
+    QCOMPARE(valor(u"SELECT COUNT(*) FROM "_s + bd + u".facturadetalle d LEFT JOIN "_s + bd
+                   + u".factura f ON f.codigo = d.codigofactura WHERE f.codigo IS NULL"_s),
+             u"0"_s);
+    QCOMPARE(valor(u"SELECT COUNT(*) FROM (SELECT f.codigo FROM "_s + bd + u".factura f JOIN "_s
+                   + bd
+                   + u".facturadetalle d ON d.codigofactura = f.codigo WHERE f.observacion = "
+                     u"'concurrente' GROUP BY f.codigo HAVING COUNT(*) <> 3) x"_s),
+             u"0"_s);
+    VERIFICAR_BD(bd_.conexion().ejecutar(u"DELETE d, f FROM facturadetalle d JOIN factura f ON "
+                                         u"f.codigo = d.codigofactura WHERE f.observacion = "
+                                         u"'concurrente'"_s),
+                 bd_.conexion());
 }
 
 void TstCopia::restauracionRechazada_data()
