@@ -41,10 +41,9 @@ QString textoUltimaCopia()
             : u"No hay ninguna copia de seguridad en "_s + carpetaCopiasSeguridad();
 }
 
-bool copiaAntigua(int dias)
+bool copiaAntigua(const QDateTime &ultima, int dias)
 {
-    const QDateTime momento = momentoUltimaCopia();
-    return !momento.isValid() || momento.addDays(dias) < QDateTime::currentDateTime();
+    return !ultima.isValid() || ultima.addDays(dias) < QDateTime::currentDateTime();
 }
 
 bool hacerCopiaSeguridad(QWidget *padre)

@@ -15,8 +15,8 @@ QString carpetaCopiasSeguridad();
 QDateTime momentoUltimaCopia();
 // The line the status bar's tooltip gives about the copies.
 QString textoUltimaCopia();
-// Whether the newest copy is older than `dias` days, or there is none.
-bool copiaAntigua(int dias = 7);
+// Whether a newest copy taken at `ultima` (invalid: none) is older than `dias` days.
+bool copiaAntigua(const QDateTime &ultima, int dias = 7);
 
 // Takes a copy with a progress window that names the tables as they are written and can be
 // cancelled; the result is told. True when a copy was written.

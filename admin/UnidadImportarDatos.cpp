@@ -206,19 +206,9 @@ bool TformImportarDatos::comprobar()
         const QString campo = campos_[static_cast<size_t>(c)]->currentData().toString();
         hoja.cabecera[c] = campo.isEmpty() ? u"-"_s + QString::number(c + 1) : campo;
     }
-    QHash<QString, QVariant> defecto;
-    if (destinoElegido() == DestinoImportacion::Articulos) {
-        // Without its own, a new article takes the default codes of the settings.
-        const DatosConfiguracion &cfg = datosConfiguracion();
-        const auto poner = [&](const QString &columna, qint64 valor) {
-            if (valor > 0)
-                defecto.insert(columna, valor);
-        };
-        poner(u"codigofamilia"_s, cfg.articuloCodigoFamilia);
-        poner(u"codigomodelo"_s, cfg.articuloCodigoModelo);
-        poner(u"codigomarca"_s, cfg.articuloCodigoMarca);
-        poner(u"codigotercero"_s, cfg.articuloCodigoProveedor);
-    }
+    // Without its own, a new article takes the default codes of the settings.
+    const QHash<QString, QVariant> defecto
+            = valoresDefectoImportacion(destinoElegido(), datosConfiguracion());
     QString error;
     if (!validarImportacion(md().bd, destinoElegido(), hoja, defecto, validacion_, &error)) {
         validacion_ = {};

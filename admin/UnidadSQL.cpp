@@ -221,9 +221,10 @@ void TformSQL::eliminar()
     }
     if (!registro_->hayFila())
         return;
-    registro_->cancel();
+    // A "No" keeps what was being typed into the row.
     if (!mensajes().preguntaSiNo(u"¿Desea eliminar el registro?"_s))
         return;
+    registro_->cancel();
     if (!registro_->remove()) {
         mensajes().error(registro_->error().texto);
         return;

@@ -1,5 +1,7 @@
 #include "ImportacionTabla.h"
 
+#include "Configuracion.h"
+
 #include "CodigoEan.h"
 #include "Colacion.h"
 #include "Conexion.h"
@@ -418,4 +420,23 @@ bool importarFilas(Conexion &conexion, const ValidacionImportacion &validacion,
     if (importadas)
         *importadas = hechas;
     return true;
+}
+
+QHash<QString, QVariant> valoresDefectoImportacion(DestinoImportacion destino,
+                                                   const DatosConfiguracion &cfg)
+{
+    QHash<QString, QVariant> defecto;
+    if (destino != DestinoImportacion::Articulos)
+        return defecto;
+    const std::pair<QString, qint64> codigos[] = {
+            {u"codigofamilia"_s, cfg.articuloCodigoFamilia},
+            {u"codigomodelo"_s, cfg.articuloCodigoModelo},
+            {u"codigomarca"_s, cfg.articuloCodigoMarca},
+            {u"codigotercero"_s, cfg.articuloCodigoProveedor},
+    };
+    for (const auto &[columna, valor] : codigos) {
+        if (valor > 0)
+            defecto.insert(columna, valor);
+    }
+    return defecto;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 class Conexion;
+struct DatosConfiguracion;
 
 // Import of third parties and articles from a spreadsheet: the header mapped to the table's
 // columns, every row checked before anything is written, the accepted rows stored in one
@@ -57,6 +58,12 @@ using ProgresoImportacion = std::function<bool(qsizetype hechas, qsizetype total
 // never fills.
 [[nodiscard]] const esquema::Columna *columnaDeCabecera(const esquema::Tabla &tabla,
                                                         QStringView cabecera);
+
+// The values an empty required column of `destino` takes: for an article, the family, model,
+// brand and supplier codes of the settings (as for a new article in the program); none for a
+// third party.
+[[nodiscard]] QHash<QString, QVariant> valoresDefectoImportacion(DestinoImportacion destino,
+                                                                 const DatosConfiguracion &cfg);
 
 // Checks every row of `hoja` for the table of `destino` without writing anything: texts no
 // longer than their column, whole numbers and numbers in the Spanish form (analizarNumero),

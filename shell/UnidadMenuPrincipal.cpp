@@ -672,9 +672,9 @@ void TformMenuPrincipal::avisarCopiaAntigua()
     if (copiaAvisada_ || !datosSesion().esAdministrador || !md().bd.conectada())
         return;
     copiaAvisada_ = true;
-    if (!copiaAntigua())
-        return;
     const QDateTime ultima = momentoUltimaCopia();
+    if (!copiaAntigua(ultima))
+        return;
     mensajes().aviso((ultima.isValid()
                               ? u"La última copia de seguridad de la base de datos es del "_s
                                       + formatearFechaHora(ultima) + u"."_s

@@ -697,24 +697,13 @@ int OrdenesAdmin::importar(const LineaOrdenes &linea)
     if (!conectar(conexion, parametros))
         return 1;
     // An article without its own codes takes the settings' defaults, as in the program.
-    QHash<QString, QVariant> defecto;
-    if (articulos) {
-        const std::pair<QString, QStringView> codigos[] = {
-                {u"codigofamilia"_s, u"Artículo - Código familia"},
-                {u"codigomodelo"_s, u"Artículo - Código modelo"},
-                {u"codigomarca"_s, u"Artículo - Código marca"},
-                {u"codigotercero"_s, u"Artículo - Código proveedor"},
-        };
-        for (const auto &[columna, clave] : codigos) {
-            const qint64 valor = leerIniEntero(u"Defecto", clave, 1);
-            if (valor > 0)
-                defecto.insert(columna, valor);
-        }
-    }
+    const DestinoImportacion destino
+            = articulos ? DestinoImportacion::Articulos : DestinoImportacion::Terceros;
+    cargarConfiguracion();
+    const QHash<QString, QVariant> defecto
+            = valoresDefectoImportacion(destino, datosConfiguracion());
     ValidacionImportacion validacion;
-    if (!validarImportacion(
-                conexion, articulos ? DestinoImportacion::Articulos : DestinoImportacion::Terceros,
-                hoja, defecto, validacion, &error))
+    if (!validarImportacion(conexion, destino, hoja, defecto, validacion, &error))
         return fallo(u"No se importa nada. "_s + error);
     for (const QString &sinUso : validacion.cabecerasSinUso)
         avisar(u"La columna «"_s + sinUso + u"» no es ningún campo: no se importa."_s);
